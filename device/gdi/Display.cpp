@@ -1,0 +1,308 @@
+// Window and screen DCs on X11. Each such DC owns a WindowSurface: a buffer in the visual's pixel
+// format that pixman draws into, shared with the X server through MIT-SHM when the server offers
+// it (a local server always does), else sent with XPutImage and read with XGetImage.
+//
+// After each drawing call the changed rectangle is put into the window, and XSync waits until
+// the server has read it, so the program may draw into the buffer again at once. A call that
+// blends with what is already there (text, alpha) first reads the window back, so it blends with
+// what the user sees. A screen DC used as a source reads the root window, which is what the user
+// sees; shared memory makes that about 0.3 ms for a whole 480x800 screen instead of 10 ms.
+//
+// The gdi area keeps one X connection of its own, opened lazily and used under one lock. Its X
+// errors are recorded for that connection and never end the process; errors on other
+// connections go to the handler that was installed before.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "Objects.h"
+
+namespace device::gdi {
+
+namespace {
+
+struct DisplayState {
+    std::mutex mutex;
+    Display* display = nullptr;
+    std::string triedName;
+    bool shm = false;
+    int errorCode = 0;
+    XErrorHandler previousHandler = nullptr;
+};
+
+DisplayState& state() {
+    static auto* s = new DisplayState;
+    return *s;
+}
+
+int onXError(Display* display, XErrorEvent* event) {
+    DisplayState& s = state();
+    if (display == s.display) {
+        s.errorCode = event->error_code;
+        return 0;
+    }
+    return s.previousHandler != nullptr ? s.previousHandler(display, event) : 0;
+}
+
+// The connection, opened when DISPLAY names a server that answers. Called with the lock held.
+Display* displayLocked() {
+    DisplayState& s = state();
+    if (s.display != nullptr) return s.display;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0 || s.triedName == name) return nullptr;
+    s.triedName = name;
+    s.display = XOpenDisplay(name);
+    if (s.display == nullptr) return nullptr;
+    s.previousHandler = XSetErrorHandler(onXError);
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    s.shm = XShmQueryVersion(s.display, &major, &minor, &pixmaps) == True;
+    return s.display;
+}
+
+// The stored format of a visual, when it is one the raster engine has.
+const PixelFormat* formatOfVisual(Display* display, Visual* visual, int depth) {
+    int count = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth) bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    if (visual == nullptr || visual->c_class != TrueColor || ImageByteOrder(display) != LSBFirst) return nullptr;
+    return formatForMasks(bitsPerPixel, static_cast<uint32_t>(visual->red_mask),
+                          static_cast<uint32_t>(visual->green_mask), static_cast<uint32_t>(visual->blue_mask));
+}
+
+}  // namespace
+
+class WindowSurface {
+public:
+    Window xid = 0;
+    bool screen = false;
+    bool viewable = false;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo shmInfo{};
+    bool usingShm = false;
+    Surface surface;
+
+    // Brings the buffer to the window's current size; false when the window is gone.
+    bool refreshGeometry(Display* display) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xid, &attributes) == 0) return false;
+        viewable = attributes.map_state == IsViewable;
+        if (image != nullptr && attributes.width == surface.width && attributes.height == surface.height) return true;
+        releaseImage(display);
+        visual = attributes.visual;
+        depth = attributes.depth;
+        surface.format = formatOfVisual(display, visual, depth);
+        if (surface.format == nullptr || attributes.width <= 0 || attributes.height <= 0) return false;
+        return createImage(display, attributes.width, attributes.height);
+    }
+
+    bool createImage(Display* display, int width, int height) {
+        DisplayState& s = state();
+        if (s.shm) {
+            image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+            if (image != nullptr) {
+                shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+                shmInfo.shmaddr = shmInfo.shmid < 0 ? reinterpret_cast<char*>(-1)
+                                                    : static_cast<char*>(shmat(shmInfo.shmid, nullptr, 0));
+                if (shmInfo.shmaddr != reinterpret_cast<char*>(-1)) {
+                    image->data = shmInfo.shmaddr;
+                    shmInfo.readOnly = False;
+                    s.errorCode = 0;
+                    XShmAttach(display, &shmInfo);
+                    XSync(display, False);
+                    usingShm = s.errorCode == 0;
+                }
+                // Marked for removal now, the segment disappears when both sides detach, even if
+                // the process ends without cleaning up.
+                if (shmInfo.shmid >= 0) shmctl(shmInfo.shmid, IPC_RMID, nullptr);
+                if (!usingShm) {
+                    if (shmInfo.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shmInfo.shmaddr);
+                    image->data = nullptr;
+                    XDestroyImage(image);
+                    image = nullptr;
+                }
+            }
+        }
+        if (image == nullptr) {
+            const int rowBytes = alignedRowBytes(width, surface.format->bitsPerPixel);
+            auto* data = static_cast<char*>(std::calloc(static_cast<size_t>(rowBytes) * height, 1));
+            if (data == nullptr) return false;
+            image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, rowBytes);
+            if (image == nullptr) {
+                std::free(data);
+                return false;
+            }
+        }
+        if (image->bits_per_pixel != surface.format->bitsPerPixel || image->bytes_per_line % 4 != 0) {
+            releaseImage(display);
+            return false;
+        }
+        surface.width = width;
+        surface.height = height;
+        surface.top = reinterpret_cast<uint8_t*>(image->data);
+        surface.stride = image->bytes_per_line;
+        surface.image = pixman_image_create_bits(surface.format->pixman, width, height,
+                                                 reinterpret_cast<uint32_t*>(image->data), surface.stride);
+        return surface.image != nullptr;
+    }
+
+    void releaseImage(Display* display) {
+        if (surface.image != nullptr) pixman_image_unref(surface.image);
+        surface.image = nullptr;
+        if (image == nullptr) return;
+        if (usingShm) {
+            XShmDetach(display, &shmInfo);
+            XSync(display, False);
+            shmdt(shmInfo.shmaddr);
+            image->data = nullptr;
+        }
+        XDestroyImage(image);  // frees the calloc'ed data of a plain image
+        image = nullptr;
+        usingShm = false;
+    }
+
+    // Reads the whole window into the buffer. A window that is not viewable cannot be read; the
+    // buffer then keeps what was last drawn.
+    void fetch(Display* display) {
+        if (!viewable && !screen) return;
+        state().errorCode = 0;
+        if (usingShm) {
+            XShmGetImage(display, xid, image, 0, 0, AllPlanes);
+        } else {
+            XGetSubImage(display, xid, 0, 0, static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height),
+                         AllPlanes, ZPixmap, image, 0, 0);
+        }
+    }
+
+    void put(Display* display, const pixman_box32_t& area) {
+        const int x1 = std::max(area.x1, 0), y1 = std::max(area.y1, 0);
+        const int x2 = std::min(area.x2, surface.width), y2 = std::min(area.y2, surface.height);
+        if (x2 <= x1 || y2 <= y1) return;
+        const auto w = static_cast<unsigned>(x2 - x1), h = static_cast<unsigned>(y2 - y1);
+        if (usingShm)
+            XShmPutImage(display, xid, gc, image, x1, y1, x1, y1, w, h, False);
+        else
+            XPutImage(display, xid, gc, image, x1, y1, x1, y1, w, h);
+        // The server must have read the pixels before the program draws into them again.
+        XSync(display, False);
+    }
+};
+
+WindowSurface* openWindowSurface(HWND window, bool screen) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    Display* display = displayLocked();
+    if (display == nullptr) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    auto* surface = new WindowSurface;
+    surface->screen = screen;
+    surface->xid = screen ? DefaultRootWindow(display) : static_cast<Window>(reinterpret_cast<uintptr_t>(window));
+    s.errorCode = 0;
+    if (!surface->refreshGeometry(display)) {
+        surface->releaseImage(display);
+        delete surface;
+        SetLastError(screen ? ERROR_NOT_SUPPORTED : ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    XGCValues values{};
+    values.subwindow_mode = screen ? IncludeInferiors : ClipByChildren;
+    values.graphics_exposures = False;
+    surface->gc = XCreateGC(display, surface->xid, GCSubwindowMode | GCGraphicsExposures, &values);
+    return surface;
+}
+
+void closeWindowSurface(WindowSurface* surface) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.display != nullptr) {
+        surface->releaseImage(s.display);
+        if (surface->gc != nullptr) XFreeGC(s.display, surface->gc);
+        XSync(s.display, False);
+    }
+    delete surface;
+}
+
+Surface* windowSurfaceBegin(WindowSurface& surface, const pixman_box32_t&, bool readsDestination) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return nullptr;
+    if (readsDestination) surface.fetch(s.display);
+    return &surface.surface;
+}
+
+void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.display != nullptr && surface.image != nullptr) surface.put(s.display, area);
+}
+
+Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return nullptr;
+    surface.fetch(s.display);
+    return &surface.surface;
+}
+
+const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.surface.format; }
+
+bool screenInfo(int* width, int* height, int* bitsPerPixel) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    Display* display = displayLocked();
+    if (display == nullptr) return false;
+    // The root's size now, not the size at connection time: the device may have been turned.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+    const PixelFormat* format = formatOfVisual(display, DefaultVisual(display, DefaultScreen(display)), static_cast<int>(depth));
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    *bitsPerPixel = format != nullptr ? format->bitsPerPixel : static_cast<int>(depth);
+    return true;
+}
+
+}  // namespace device::gdi
+
+using namespace device::gdi;
+
+HDC GetDC(HWND window) {
+    WindowSurface* surface = openWindowSurface(window, window == nullptr);
+    if (surface == nullptr) return nullptr;
+    auto* dc = new DC;
+    dc->type = window == nullptr ? DcType::Screen : DcType::Window;
+    dc->window = window;
+    dc->windowSurface = surface;
+    dc->brush = static_cast<device::gdi::Brush*>(GetStockObject(WHITE_BRUSH));
+    dc->pen = static_cast<device::gdi::Pen*>(GetStockObject(BLACK_PEN));
+    dc->font = static_cast<device::gdi::Font*>(GetStockObject(SYSTEM_FONT));
+    registerObject(dc);
+    return reinterpret_cast<HDC>(dc);
+}
+
+int ReleaseDC(HWND window, HDC handle) {
+    DC* dc = lookupDC(handle);
+    if (dc == nullptr || dc->type == DcType::Memory || dc->window != window) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return destroyObject(dc) ? 1 : 0;
+}

@@ -1,0 +1,43 @@
+// Host-side helpers shared by the device layer's areas: text conversion between the programs'
+// wide strings and Linux's UTF-8, the ANSI code page, device paths, and last-error reporting.
+// The programs never include this header; only device/ does.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+#include "device/types.h"
+
+namespace device {
+
+// wchar_t holds UTF-32 on Linux. Invalid UTF-8 bytes decode as U+FFFD.
+std::string toUtf8(std::wstring_view text);
+std::wstring fromUtf8(std::string_view text);
+
+// Windows-1252, the device's ANSI code page. Characters it lacks encode as '?'.
+std::string toAnsi(std::wstring_view text, bool* lostCharacters = nullptr);
+std::wstring fromAnsi(std::string_view bytes);
+
+// Wide printf with the handheld's rules ("%s" wide, "%S" narrow).
+std::wstring formatWide(const wchar_t* format, va_list args);
+
+// Device path <-> host path. "\opt\app\bin\Prog.exe" <-> "/opt/app/bin/Prog". A device name
+// ending in ".exe" maps to the host file without it when only that one exists.
+std::string hostPath(std::wstring_view devicePath);
+// Executables (regular files with an execute bit and no extension of their own) gain ".exe".
+std::wstring devicePath(std::string_view hostPath);
+bool isHostExecutable(const std::string& hostPath);
+
+// Sets the last error from errno (ENOENT -> ERROR_FILE_NOT_FOUND, and so on).
+void setLastErrorFromErrno(int error);
+
+// The folder for this device's runtime files (named mutexes and the like): a folder of the
+// user's runtime directory keyed by the X display, created on first use.
+std::string deviceRuntimeFolder();
+
+// A window handle is the window's X id (XID, 32 bits).
+inline unsigned long xidOf(HWND window) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)); }
+inline HWND hwndOf(unsigned long xid) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(xid)); }
+
+}  // namespace device

@@ -1,0 +1,83 @@
+#include "diagnostics/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "device/kernel.h"
+#include "device/nled.h"
+#include "settings/Config.h"
+
+namespace {
+
+const wchar_t* const kApplicationVersion = L"Taskreel 0.09.03b";
+
+class ReportLog {
+public:
+    ReportLog() {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        m_sFileName = ChCtring::format(L"%s\\Taskreel.Report.%04d.%02d.%02d.%02d.%02d.%02d.txt", programFolder().c_str(), now.wYear,
+                                       now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+        if (FILE* pFile = _wfopen(m_sFileName.c_str(), L"wt")) std::fclose(pFile);
+        m_hLock = CreateMutexW(nullptr, FALSE, nullptr);
+    }
+    ~ReportLog() { CloseHandle(m_hLock); }
+    ReportLog(const ReportLog&) = delete;
+    ReportLog& operator=(const ReportLog&) = delete;
+
+    void write(const wchar_t* szFormat, va_list args) {
+        WaitForSingleObject(m_hLock, INFINITE);
+        if (FILE* pFile = _wfopen(m_sFileName.c_str(), L"at")) {
+            _fwprintf(pFile, L"0x%08X: ", GetCurrentThreadId());
+            _vfwprintf(pFile, szFormat, args);
+            std::fclose(pFile);
+        } else {
+            OutputDebugStringW(L"Trace can't open file\n");
+        }
+        ReleaseMutex(m_hLock);
+    }
+
+private:
+    ChCtring m_sFileName;
+    HANDLE m_hLock;
+};
+
+ReportLog* s_pLog = nullptr;
+
+bool logEnabled() { return s_pSettings != nullptr && s_pSettings->m_bLog; }
+
+void writeHeader() {
+    wchar_t szOemInfo[1000] = L"";
+    SystemParametersInfoW(SPI_GETOEMINFO, sizeof szOemInfo, szOemInfo, 0);
+    trace(L"*** Log started. Device: %s ***\n", szOemInfo);
+    trace(L"Application version: %s\n", kApplicationVersion);
+    NLED_COUNT_INFO countInfo = {0};
+    BOOL bLedCount = NLedGetDeviceInfo(NLED_COUNT_INFO_ID, &countInfo);
+    if (!bLedCount) countInfo.cLeds = 0;
+    trace(L"Led count: %d, %s\n", countInfo.cLeds, bLedCount ? L"true" : L"false");
+    s_pSettings->dumpToLog();
+}
+
+}  // namespace
+
+void startLog() {
+    if (!logEnabled()) return;
+    delete s_pLog;
+    s_pLog = new ReportLog();
+    writeHeader();
+}
+
+void endLog() {
+    if (!logEnabled()) return;
+    trace(L"*** Log ended ***\n");
+    delete s_pLog;
+    s_pLog = nullptr;
+}
+
+void trace(const wchar_t* szFormat, ...) {
+    if (!logEnabled() || s_pLog == nullptr) return;
+    va_list args;
+    va_start(args, szFormat);
+    s_pLog->write(szFormat, args);
+    va_end(args);
+}

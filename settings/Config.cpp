@@ -1,0 +1,147 @@
+// The settings file: where it lives, the reader's grammar and the normalised writer.
+#include "settings/Config.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "device/kernel.h"
+#include "diagnostics/Log.h"
+
+namespace {
+
+// Section names, keys and values hold at most this many characters; the rest is cut.
+constexpr size_t kMaxTextLength = 999;
+
+bool isWhitespace(int ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
+
+bool isLineEnd(int ch) { return ch == '\r' || ch == '\n'; }
+
+// Bytes read from the file become text through the ANSI code page.
+ChCtring fromBytes(const std::string& bytes) {
+    int nLength = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(nLength), L'\0');
+    if (nLength > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), nLength);
+    return ChCtring(text.c_str(), text.size());
+}
+
+void appendByte(std::string& buffer, int ch) {
+    if (buffer.size() < kMaxTextLength) buffer += static_cast<char>(ch & 0xFF);
+}
+
+}  // namespace
+
+ChCtring programFolder() {
+    wchar_t szPath[1000];
+    DWORD nLength = GetModuleFileNameW(nullptr, szPath, 1000);
+    if (nLength == 0) return ChCtring();
+    ChCtring sPath(szPath);
+    // Cut the full path at the first backslash that is followed by the program's file name.
+    ChCtring sSeparatorAndName = ChCtring(L"\\") + sPath.fileName();
+    const wchar_t* pFound = std::wcsstr(sPath.c_str(), sSeparatorAndName.c_str());
+    if (pFound == nullptr) return ChCtring();
+    return ChCtring(sPath.c_str(), static_cast<size_t>(pFound - sPath.c_str()));
+}
+
+bool IniFile::hasKey(const ChCtring& sSection, const ChCtring& sKey) const {
+    auto section = m_mSections.find(sSection);
+    return section != m_mSections.end() && section->second.count(sKey) != 0;
+}
+
+const ChCtring& IniFile::value(const ChCtring& sSection, const ChCtring& sKey) const {
+    static const ChCtring sEmpty;
+    auto section = m_mSections.find(sSection);
+    if (section == m_mSections.end()) return sEmpty;
+    auto key = section->second.find(sKey);
+    return key == section->second.end() ? sEmpty : key->second;
+}
+
+void IniFile::setValue(const ChCtring& sSection, const ChCtring& sKey, const ChCtring& sValue) {
+    m_mSections[sSection][sKey] = sValue;
+}
+
+void IniFile::nextChar() { m_nCurrentChar = std::fgetc(static_cast<FILE*>(m_pFile)); }
+
+void IniFile::readFile() {
+    FILE* pFile = _wfopen(m_sSettingsPath.c_str(), L"rb");
+    if (pFile == nullptr) return;
+    m_pFile = pFile;
+    nextChar();
+    while (m_nCurrentChar != EOF && parseSection()) {
+    }
+    m_sCurrentSection = ChCtring();
+    std::fclose(pFile);
+    m_pFile = nullptr;
+}
+
+// Parses one section header and its key lines; false when the end of the file ended the parse.
+bool IniFile::parseSection() {
+    while (m_nCurrentChar != EOF && m_nCurrentChar != '[') nextChar();
+    if (m_nCurrentChar == EOF) return false;
+    std::string name;
+    for (nextChar(); m_nCurrentChar != EOF && m_nCurrentChar != ']'; nextChar()) appendByte(name, m_nCurrentChar);
+    if (m_nCurrentChar == EOF) return false;
+    m_sCurrentSection = fromBytes(name);
+    while (m_nCurrentChar != EOF && !isLineEnd(m_nCurrentChar)) nextChar();
+    if (m_nCurrentChar == EOF) return false;
+    while (m_nCurrentChar != EOF && m_nCurrentChar != '[') parseKeyLine();
+    m_sCurrentSection = ChCtring();
+    return true;
+}
+
+void IniFile::parseKeyLine() {
+    while (isWhitespace(m_nCurrentChar)) nextChar();
+    if (m_nCurrentChar == EOF || m_nCurrentChar == '[') return;
+    std::string key;
+    for (; m_nCurrentChar != EOF && m_nCurrentChar != '='; nextChar()) appendByte(key, m_nCurrentChar);
+    if (m_nCurrentChar == EOF) return;
+    m_sCurrentKey = fromBytes(key);
+    m_sCurrentKey.trimRight();
+    // Past "=" and any blanks; an empty value runs on to the next line that has text.
+    do {
+        nextChar();
+    } while (isWhitespace(m_nCurrentChar));
+    if (m_nCurrentChar == EOF) return;
+    std::string value;
+    for (; m_nCurrentChar != EOF && !isLineEnd(m_nCurrentChar); nextChar()) appendByte(value, m_nCurrentChar);
+    // A last line without a line end is lost, as it always was.
+    if (m_nCurrentChar == EOF) return;
+    m_sCurrentValue = fromBytes(value);
+    m_sCurrentValue.trimRight();
+    m_mSections[m_sCurrentSection][m_sCurrentKey] = m_sCurrentValue;
+    m_sCurrentKey = ChCtring();
+    m_sCurrentValue = ChCtring();
+}
+
+void IniFile::writeFile() {
+    // A full disk or a crash must not leave the settings half written: write a temporary file
+    // and put it in place only when every byte got there.
+    ChCtring sTemporary = m_sSettingsPath + L".new";
+    FILE* pFile = _wfopen(sTemporary.c_str(), L"wt");
+    bool bReplace = pFile != nullptr;
+    if (pFile == nullptr) pFile = _wfopen(m_sSettingsPath.c_str(), L"wt");  // a folder we may not add to
+    if (pFile == nullptr) return;
+    bool bWritten = true;
+    for (const auto& [sSection, mKeys] : m_mSections) {
+        bWritten = _fwprintf(pFile, L"[%s]\n", sSection.c_str()) >= 0 && bWritten;
+        for (const auto& [sKey, sValue] : mKeys) bWritten = _fwprintf(pFile, L"%s = %s\n", sKey.c_str(), sValue.c_str()) >= 0 && bWritten;
+        bWritten = _fwprintf(pFile, L"\n") >= 0 && bWritten;
+    }
+    bWritten = std::fclose(pFile) == 0 && bWritten;
+    if (!bReplace) return;
+    if (!bWritten || !MoveFileExW(sTemporary.c_str(), m_sSettingsPath.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(sTemporary.c_str());
+}
+
+void IniFile::dumpToLog() const {
+    trace(L"Program config:\n");
+    for (const auto& [sSection, mKeys] : m_mSections) {
+        trace(L"[%s]\n", sSection.c_str());
+        for (const auto& [sKey, sValue] : mKeys) trace(L"%s = %s\n", sKey.c_str(), sValue.c_str());
+        trace(L"\n");
+    }
+}
+
+void IniFile::unload() {
+    m_mSections.clear();
+    m_sSettingsPath = ChCtring();
+}

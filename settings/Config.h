@@ -1,0 +1,141 @@
+// The settings record shared by Taskreel and TaskreelConfig, and the settings file behind it.
+//
+// Reading: load() finds "Taskreel.ini.txt" beside the program, parses it into the section map,
+// decodes every key of the key table (Settings.cpp) into the fields, and at once writes the file
+// back in normalised form. No content of the file is an error: every text decodes to some value.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "settings/ChCtring.h"
+
+enum class ScrollType { Continuous = 0, Kinetic = 1, Snap = 2, KineticSnap = 3 };
+enum class RenderType { GDI = 0, D3D = 1, OpenGL = 2, Realtime = 3 };
+enum class RemoveClonesType { None = 0, SameWindowName = 1, SameProcessName = 2, SameWindowAndProcessName = 3 };
+enum class RemoveActionType { Remove = 0, NoAction = 1, Close = 2, Hide = 3 };
+enum class OnRemoveType { NoAction = 0, Close = 1, Hide = 2 };
+enum class BppType { Bpp16 = 0, Bpp24 = 1, Bpp32 = 2, Default = 3 };
+
+// Section name -> (key -> value), both levels in code-unit order.
+typedef std::map<ChCtring, ChCtring> KeyMap;
+typedef std::map<ChCtring, KeyMap> SectionMap;
+
+class IniFile {
+public:
+    virtual ~IniFile() = default;
+
+    bool hasKey(const ChCtring& sSection, const ChCtring& sKey) const;
+    const ChCtring& value(const ChCtring& sSection, const ChCtring& sKey) const;
+    void setValue(const ChCtring& sSection, const ChCtring& sKey, const ChCtring& sValue);
+
+    // Parses settingsPath into the section map, adding to what it holds.
+    void readFile();
+    // Writes the whole section map to settingsPath. A file that cannot be written is left as it
+    // was: the text goes to a temporary file beside it first, which then replaces it.
+    void writeFile();
+    // Copies the section map to the report log, one message per line.
+    void dumpToLog() const;
+    void unload();
+
+    const SectionMap& sections() const { return m_mSections; }
+    const ChCtring& settingsPath() const { return m_sSettingsPath; }
+    void setSettingsPath(const ChCtring& sPath) { m_sSettingsPath = sPath; }
+
+protected:
+    SectionMap m_mSections;
+    ChCtring m_sSettingsPath;
+
+private:
+    void nextChar();
+    bool parseSection();
+    void parseKeyLine();
+
+    // The parser's working state.
+    void* m_pFile = nullptr;
+    ChCtring m_sCurrentSection;
+    ChCtring m_sCurrentKey;
+    ChCtring m_sCurrentValue;
+    int m_nCurrentChar = -1;
+};
+
+// Which program a Settings record belongs to: the two differ in their reset values and in how
+// they write the skin names.
+enum class SettingsOwner { Taskreel, TaskreelConfig };
+
+class Settings : public IniFile {
+public:
+    explicit Settings(SettingsOwner eOwner);
+
+    // Finds, reads, decodes and rewrites the settings file; reset values when there is none.
+    void load();
+    void loadDefaults();
+    void fromSections();
+    void toSections();
+
+    bool isWindowNameAllowed(const ChCtring& sName) const;
+    bool isExecutableAllowed(const ChCtring& sName) const;
+    OnRemoveType onRemoveAction(const ChCtring& sExecutable) const;
+    void markWaitApp(const ChCtring& sName);
+    void clearWaitApps();
+    bool allWaitAppsSeen() const;
+
+    SettingsOwner owner() const { return m_eOwner; }
+
+    bool m_bLog;
+    bool m_bEnum;
+    bool m_bRenderDebug;
+    bool m_bProfile;
+    bool m_bAlpha;
+    bool m_bBilinearFiltering;
+    bool m_bMultithread;
+    bool m_bShowProcInfo;
+    int m_nVibrate;
+    int m_nFreeze;
+    bool m_bTextureHalf;
+    bool m_bKineticTest;
+    bool m_bHideWhileInactive;
+    bool m_bCloseOnDeactivate;
+    bool m_bNotifyUpdate;
+    bool m_bBackTexture;
+    bool m_bBackSkin;
+    int m_nBackSkinOpacity;
+    ChCtring m_sBackSkin;
+    bool m_bScreenSkin;
+    int m_nScreenSkinOpacity;
+    ChCtring m_sScreenSkin;
+    bool m_bAutoStartUp;
+    int m_nWaitTimeout;
+    bool m_bWaitApps;
+    std::map<ChCtring, bool> m_mWaitApps;
+    int m_nWaitAppsNum;
+    int m_nVibroNum;
+    int m_nSnapSpeed;
+    int m_nZoomTime;
+    RemoveActionType m_eRemoveLeft;
+    RemoveActionType m_eRemoveRight;
+    RemoveClonesType m_eRemoveClones;
+    BppType m_eBpp;
+    int m_nBitsPerPixel;
+    ScrollType m_eScrollType;
+    RenderType m_eRender;
+    bool m_bHighPriority;
+    int m_nOpacity;
+    int m_nScrollSpeed;
+    int m_nRemoveSpeed;
+    int m_nUpdateTime;
+    unsigned int m_dwBackColor;
+    std::map<ChCtring, OnRemoveType> m_mOnRemove;
+    std::set<ChCtring> m_setExcludeWindows;
+    std::set<ChCtring> m_setExcludeExecutables;
+
+private:
+    void setBitsPerPixel();
+    SettingsOwner m_eOwner;
+};
+
+// The folder of the running program, without a trailing backslash ("" when it cannot be found).
+ChCtring programFolder();
+
+// The pass's settings, owned by the program (null between passes).
+extern Settings* s_pSettings;

@@ -1,0 +1,60 @@
+// The profiler's accounting and its file.
+#include <regex>
+
+#include "DiagnosticsFixture.h"
+#include "device/kernel.h"
+#include "diagnostics/Profiler.h"
+
+namespace {
+
+using ProfilerTest = DiagnosticsFixture;
+
+TEST_F(ProfilerTest, OffWritesNoFile) {
+    m_settings.m_bProfile = false;
+    startProfiler();
+    profileBegin(L"ChMainFrame::render");
+    profileEnd(L"ChMainFrame::render");
+    endProfiler();
+    EXPECT_TRUE(files("Taskreel.Profile.").empty());
+}
+
+TEST_F(ProfilerTest, SectionsAreCountedSummedAndSortedByName) {
+    m_settings.m_bProfile = true;
+    startProfiler();
+    for (DWORD ms : {100u, 200u, 300u}) {
+        profileBegin(L"ChWindowManager::render");
+        Sleep(ms);
+        profileEnd(L"ChWindowManager::render");
+    }
+    profileBegin(L"Reactivate");  // never ended
+    profileBegin(L"ChMainFrame::render");
+    profileEnd(L"ChMainFrame::render");
+    endProfiler();
+
+    std::vector<std::string> names = files("Taskreel.Profile.");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_search(names[0], std::regex(R"(/Taskreel\.Profile\.\d{4}(\.\d{2}){5}\.txt$)")));
+    std::string text = content(names[0]);
+    std::smatch line;
+    const std::regex lines(R"(^ChMainFrame::render:\t\t\t1\t\d+\.\d{5}\t\d+\.\d{5}\n)"
+                           R"(ChWindowManager::render:\t\t\t3\t(\d+\.\d{5})\t(\d+\.\d{5})\n)"
+                           R"(Reactivate:\t\t\t0\t0\.00000\t0\.00000\n\n$)");
+    ASSERT_TRUE(std::regex_match(text, line, lines)) << text;
+    double total = std::stod(line[1]);
+    double average = std::stod(line[2]);
+    EXPECT_GE(total, 0.6);  // each Sleep lasts at least what it asked for
+    EXPECT_NEAR(average, total / 3, 0.00001);
+}
+
+TEST_F(ProfilerTest, EndingANameNeverBegunCountsFromTheClocksOrigin) {
+    m_settings.m_bProfile = true;
+    startProfiler();
+    profileEnd(L"ChWindowTask::visible");
+    endProfiler();
+    std::smatch line;
+    std::string text = content(files("Taskreel.Profile.").at(0));
+    ASSERT_TRUE(std::regex_search(text, line, std::regex(R"(ChWindowTask::visible:\t\t\t1\t(\d+\.\d{5}))")));
+    EXPECT_NEAR(std::stod(line[1]), s_timer.seconds(), 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The settings file: the reader's hard cases, the normalised rewrite, the ANSI code page.
+#include <unistd.h>
+
+#include "SettingsFixture.h"
+#include "device/host.h"
+
+namespace {
+
+using SettingsFileTest = SettingsFileFixture;
+
+// Parses `bytes` as the reader does, without decoding.
+SectionMap parsed(SettingsFileFixture& fixture, const std::string& bytes, const std::string& path) {
+    (void)fixture;
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    Settings settings(SettingsOwner::Taskreel);
+    settings.setSettingsPath(device::devicePath(path).c_str());
+    settings.readFile();
+    return settings.sections();
+}
+
+TEST_F(SettingsFileTest, ReaderHandlesTheGrammarsHardCases) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        SectionMap expected;
+    };
+    const Case cases[] = {
+        {"blanks around = and a last line without line end",
+         "[Scroll]\nType=kinetic\nVibrate    =   40\nSnapSpeed = 20",
+         {{L"Scroll", {{L"Type", L"kinetic"}, {L"Vibrate", L"40"}}}}},
+        {"a header with blanks is another section", "[ Config ]\nA = 1\n[Config]\nB = 2\n",
+         {{L" Config ", {{L"A", L"1"}}}, {L"Config", {{L"B", L"2"}}}}},
+        {"a line without = runs into the next key", "[S]\nlonely\nkey = v\n", {{L"S", {{L"lonely\nkey", L"v"}}}}},
+        {"an empty value takes the next line", "[S]\nempty =\nnext = x\n", {{L"S", {{L"empty", L"next = x"}}}}},
+        {"= in a value is kept", "[S]\nk = a=b = c\n", {{L"S", {{L"k", L"a=b = c"}}}}},
+        {"inner blanks kept, trailing blanks and tabs trimmed", "[S]\n  my key \t= my value \t \r\n",
+         {{L"S", {{L"my key", L"my value"}}}}},
+        {"repeated keys keep the last, repeated sections merge", "[S]\nk = 1\n[T]\nx = 0\n[S]\nk = 2\nj = 3\n",
+         {{L"S", {{L"j", L"3"}, {L"k", L"2"}}}, {L"T", {{L"x", L"0"}}}}},
+        {"CR line ends and text before the first header", "junk\r[S]\rk = v\rl = w\r", {{L"S", {{L"k", L"v"}, {L"l", L"w"}}}}},
+        {"rest of a header line ignored", "[S] trailing\nk = v\n", {{L"S", {{L"k", L"v"}}}}},
+        {"a header cut by the end of the file", "[S]\nk = v\n[Unclosed", {{L"S", {{L"k", L"v"}}}}},
+        {"a window name with = is cut at the first =", "[Exclude windows]\nA=B = Exclude\n", {{L"Exclude windows", {{L"A", L"B = Exclude"}}}}},
+        {"ANSI bytes", "[S]\ncaf\xE9 = \x80\n", {{L"S", {{L"caf\x00E9", L"\x20AC"}}}}},
+    };
+    std::string path = hostSettingsPath();
+    for (const Case& c : cases) EXPECT_EQ(parsed(*this, c.bytes, path), c.expected) << c.name;
+}
+
+TEST_F(SettingsFileTest, OverlongTextIsCutAtTheBufferSize) {
+    std::string longKey(1500, 'k');
+    SectionMap sections = parsed(*this, "[S]\n" + longKey + " = v\n", hostSettingsPath());
+    ASSERT_EQ(sections[L"S"].size(), 1u);
+    EXPECT_EQ(sections[L"S"].begin()->first.length(), 999u);
+}
+
+TEST_F(SettingsFileTest, LoadRewritesTheFileInNormalisedForm) {
+    loaded("junk\n[Debug]\nLog=yes\nUnknown = 1\n[Mystery]\nx = y\n[Windows name do not enum]\nMail = 1\n"
+           "[Render]\nOpacity = 150\n[Scroll]\nType = kinetic\n");
+    std::string text = readSettings();
+    const char* expectedStart =
+        "[Config]\nBackSkin = Off\nBackSkinOpacity = 50\nCloseOnDeactivate = Off\nHideWhileInactive = Off\nHighPriority = Off\n"
+        "Multithread = On\nNotifyUpdate = Off\nRemoveClones = None\nRender = OpenGL\nScreenSkin = Off\nScreenSkinOpacity = 50\n"
+        "ShowProcInfo = Off\nUpdateTime = 0\nVibroNum = 1\n\n[Control]\nRemoveSpeed = 700\nScrollSpeed = 1200\n\n"
+        "[Debug]\nEnum = Off\nKineticTest = Off\nLog = Off\nProfile = Off\nRender = Off\n\n"
+        "[Exclude windows]\nmail = Exclude\n\n[GDI]\nBPP = Default\n\n[RemoveAction]\nLeft = Remove\nRight = Remove\n\n"
+        "[Render]\nAlpha = On\nBackColor = #80FFFFFF\nBackTexture = On\nBilinearFiltering = On\nOpacity = 100\nTextureHalf = Off\n\n"
+        "[Scroll]\nFreeze = 0\nSnapSpeed = 10\nType = Kinetic\nVibrate = 0\nZoomTime = 300\n\n"
+        "[StartUp]\nAutoStartUp = Off\nWaitApps = Off\nWaitAppsNum = 0\nWaitTimeout = 0\n\n";
+    EXPECT_EQ(text, expectedStart);
+
+    // Reading the normalised file back changes nothing.
+    loaded(text.c_str());
+    EXPECT_EQ(readSettings(), text);
+}
+
+TEST_F(SettingsFileTest, NoFileIsCreatedFromEachProgramsResetValues) {
+    loaded(nullptr, SettingsOwner::Taskreel);
+    std::string main = readSettings();
+    EXPECT_NE(main.find("[On Remove]\nmanila.exe = No Action\nshell32.exe = Hide\n\n"), std::string::npos);
+    EXPECT_NE(main.find("[Exclude windows]\ndesktop = Exclude\n\n"), std::string::npos);
+    EXPECT_NE(main.find("Opacity = 90\n"), std::string::npos);
+    loaded(nullptr, SettingsOwner::TaskreelConfig);
+    std::string config = readSettings();
+    EXPECT_EQ(config.find("[On Remove]"), std::string::npos);
+    EXPECT_NE(config.find("Type = KineticSnap\n"), std::string::npos);
+    EXPECT_NE(config.find("Multithread = Off\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, TextOutsideTheAnsiCodePageDoesNotSurvive) {
+    Settings s = loaded("[Exclude windows]\ncaf\xE9 = Exclude\n");
+    s.m_setExcludeWindows.insert(L"\x4E2D\x6587");
+    s.toSections();
+    s.writeFile();
+    Settings back = loaded(readSettings().c_str());
+    EXPECT_EQ(back.m_setExcludeWindows, (std::set<ChCtring>{L"caf\x00E9", L"??"}));
+}
+
+TEST_F(SettingsFileTest, AnUnwritableFileKeepsItsContentAndTheValuesInMemory) {
+    Settings s(SettingsOwner::Taskreel);
+    s.setSettingsPath(L"\\no\\such\\folder\\Taskreel.ini.txt");
+    s.loadDefaults();
+    s.toSections();
+    s.writeFile();  // nothing to report, nothing written
+    EXPECT_EQ(::access("/no/such/folder", F_OK), -1);
+    EXPECT_EQ(s.m_nOpacity, 90);
+
+}
+
+TEST_F(SettingsFileTest, AFullDiskLeavesTheOldFileWhole) {
+    writeSettings("[Render]\nOpacity = 33\n");
+    // The new text goes first to the temporary file, here a device that is always full.
+    std::string temporary = hostSettingsPath() + ".new";
+    ASSERT_EQ(::symlink("/dev/full", temporary.c_str()), 0);
+    Settings s(SettingsOwner::Taskreel);
+    s.setSettingsPath(device::devicePath(hostSettingsPath()).c_str());
+    s.readFile();
+    s.fromSections();
+    s.toSections();
+    s.writeFile();
+    EXPECT_EQ(readSettings(), "[Render]\nOpacity = 33\n");
+    EXPECT_EQ(::access(temporary.c_str(), F_OK), -1);
+    ::unlink(temporary.c_str());
+}
+
+}  // namespace
