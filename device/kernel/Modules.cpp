@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CoreLibrary.h"
+#include "Processes.h"
 #include "device/host.h"
 #include "device/kernel.h"
 
@@ -160,7 +161,9 @@ BOOL FreeLibrary(HMODULE handle) {
 
 DWORD GetModuleFileNameW(HMODULE handle, LPWSTR fileName, DWORD size) {
     std::string path;
-    {
+    if (device::kernel::processExecutable(reinterpret_cast<HANDLE>(handle), &path)) {
+        if (path.empty()) return 0;
+    } else {
         std::lock_guard<std::mutex> lock(modulesLock());
         Module* module = handle == nullptr ? &g_program : knownModule(handle);
         if (module == nullptr || module->kind == Module::Kind::CoreLibrary) {

@@ -1,6 +1,12 @@
 // Modules: the program, the kernel library and shared libraries by their handheld names.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
 #include "device/kernel.h"
 
 namespace {
@@ -63,6 +69,35 @@ TEST(Process, DeviceDescriptionFitsTheBufferOrFails) {
     wchar_t tiny[2];
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof tiny, tiny, 0));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Process, AnotherProcessNamesItsExecutable) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sleep", "sleep", "5", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until exec has happened the child is still this test program: wait for the new image.
+    std::wstring name;
+    for (int attempt = 0; attempt < 200 && name.find(L"sleep") == std::wstring::npos; ++attempt) {
+        HANDLE process = OpenProcess(0, FALSE, static_cast<DWORD>(child));
+        ASSERT_NE(process, nullptr);
+        wchar_t buffer[1000] = L"";
+        GetModuleFileNameW(reinterpret_cast<HMODULE>(process), buffer, 1000);
+        CloseHandle(process);
+        name = buffer;
+        if (name.find(L"sleep") == std::wstring::npos) Sleep(5);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(name.substr(name.find_last_of(L'\\')), L"\\sleep.exe");
+
+    EXPECT_EQ(OpenProcess(0, FALSE, 0x3FFFFFFF), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace

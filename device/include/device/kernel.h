@@ -78,7 +78,8 @@ BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 
 // ---- Modules ---------------------------------------------------------------------------------
-// GetModuleFileNameW(NULL) gives the program's own device path ("\opt\taskreel\bin\Taskreel.exe").
+// GetModuleFileNameW(NULL) gives the program's own device path ("\opt\taskreel\bin\Taskreel.exe");
+// given a handle from OpenProcess it gives that process's executable.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // NULL is the program itself; "coredll.dll" is the kernel's own library.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
@@ -89,7 +90,16 @@ typedef void (*FARPROC)();
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
 BOOL FreeLibrary(HMODULE module);
 
+// ---- Program entry -----------------------------------------------------------------------------
+// A program defines WinMain and links device_entry, whose main() calls it with the program's
+// module handle and command line. WinMain's result is the process's exit code.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);
+
 // ---- Process ---------------------------------------------------------------------------------
+// A handle to another process of the machine, for reading its executable's name:
+// GetModuleFileNameW accepts it in place of a module handle, as on the handheld. The handle is
+// not waitable. Fails with ERROR_INVALID_PARAMETER when there is no such process.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // The arguments of the program as one line, without the program's own name.
 LPWSTR GetCommandLineW();
 DWORD GetCurrentProcessId();
