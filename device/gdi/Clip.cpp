@@ -146,11 +146,7 @@ int GetClipBox(HDC handle, LPRECT rect) {
     if (dc == nullptr || rect == nullptr) return ERROR;
     int width = 0, height = 0;
     if (dc->windowSurface != nullptr) {
-        pixman_box32_t none{0, 0, 0, 0};
-        if (Surface* s = sourceSurface(*dc, none)) {
-            width = s->width;
-            height = s->height;
-        }
+        windowSurfaceSize(*dc->windowSurface, &width, &height);
     } else if (dc->bitmap != nullptr) {
         width = dc->bitmap->surface.width;
         height = dc->bitmap->surface.height;

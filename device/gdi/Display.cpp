@@ -13,11 +13,14 @@
 // connections go to the handler that was installed before.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
+#include <unistd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -263,6 +266,15 @@ Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
 
 const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.surface.format; }
 
+bool windowSurfaceSize(WindowSurface& surface, int* width, int* height) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return false;
+    *width = surface.surface.width;
+    *height = surface.surface.height;
+    return true;
+}
+
 bool screenInfo(int* width, int* height, int* bitsPerPixel) {
     DisplayState& s = state();
     std::lock_guard lock(s.mutex);
@@ -291,9 +303,9 @@ HDC GetDC(HWND window) {
     dc->type = window == nullptr ? DcType::Screen : DcType::Window;
     dc->window = window;
     dc->windowSurface = surface;
-    dc->brush = static_cast<device::gdi::Brush*>(GetStockObject(WHITE_BRUSH));
-    dc->pen = static_cast<device::gdi::Pen*>(GetStockObject(BLACK_PEN));
-    dc->font = static_cast<device::gdi::Font*>(GetStockObject(SYSTEM_FONT));
+    exchangeSelection(dc->brush, static_cast<device::gdi::Brush*>(GetStockObject(WHITE_BRUSH)));
+    exchangeSelection(dc->pen, static_cast<device::gdi::Pen*>(GetStockObject(BLACK_PEN)));
+    exchangeSelection(dc->font, static_cast<device::gdi::Font*>(GetStockObject(SYSTEM_FONT)));
     registerObject(dc);
     return reinterpret_cast<HDC>(dc);
 }
@@ -305,4 +317,74 @@ int ReleaseDC(HWND window, HDC handle) {
         return 0;
     }
     return destroyObject(dc) ? 1 : 0;
+}
+
+namespace device::gdi {
+
+namespace {
+
+// A 32-bit property as the server sent it: Xlib hands format-32 data back as longs.
+std::vector<unsigned long> cardinals(Display* display, Window window, const char* name, Atom type) {
+    std::vector<unsigned long> values;
+    Atom property = XInternAtom(display, name, False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 22, False, type, &actualType, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && actualType == type && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
+std::string executableOf(unsigned long pid) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%lu/exe", pid);
+    char target[4096];
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+bool publishedWindowIcon(const std::string& executable, int preferredSize, std::vector<uint32_t>& pixels, int* width,
+                         int* height) {
+    DisplayState& s = state();
+    std::lock_guard lock(s.mutex);
+    Display* display = displayLocked();
+    if (display == nullptr) return false;
+    for (unsigned long window : cardinals(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned long> pid = cardinals(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (pid.size() != 1 || executableOf(pid[0]) != executable) continue;
+        const std::vector<unsigned long> icon = cardinals(display, window, "_NET_WM_ICON", XA_CARDINAL);
+        // Entries of width, height and width x height pixels follow each other; every size is
+        // checked against what is left, since other clients' properties may hold garbage.
+        size_t best = 0, bestWidth = 0, bestHeight = 0;
+        long bestDistance = -1;
+        for (size_t at = 0; at + 2 <= icon.size();) {
+            const unsigned long w = icon[at], h = icon[at + 1];
+            if (w == 0 || h == 0 || w > 1024 || h > 1024 || w * h > icon.size() - at - 2) break;
+            const long distance = std::labs(static_cast<long>(w) - preferredSize);
+            if (bestDistance < 0 || distance < bestDistance) best = at + 2, bestWidth = w, bestHeight = h, bestDistance = distance;
+            at += 2 + w * h;
+        }
+        if (bestDistance < 0) continue;
+        pixels.resize(bestWidth * bestHeight);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(icon[best + i]);
+        *width = static_cast<int>(bestWidth);
+        *height = static_cast<int>(bestHeight);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace device::gdi
+
+HWND WindowFromDC(HDC handle) {
+    DC* dc = lookupDC(handle);
+    return dc != nullptr && dc->type == DcType::Window ? dc->window : nullptr;
 }

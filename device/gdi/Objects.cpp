@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "device/kernel.h"
+#include "device/raster.h"
 
 namespace device::gdi {
 
@@ -74,10 +75,17 @@ void deselectBitmap(DC& dc) {
 
 Bitmap::~Bitmap() {
     if (surface.image != nullptr) pixman_image_unref(surface.image);
-    std::free(storage);
+    if (!borrowed) std::free(storage);
+}
+
+void releaseSelection(Object* object) {
+    if (--object->selections == 0 && object->deletePending) delete object;
 }
 
 DC::~DC() {
+    if (brush != nullptr) releaseSelection(brush);
+    if (pen != nullptr) releaseSelection(pen);
+    if (font != nullptr) releaseSelection(font);
     pixman_region32_fini(&clip);
     if (windowSurface != nullptr) closeWindowSurface(windowSurface);
 }
@@ -143,6 +151,42 @@ Bitmap* createBitmap(const PixelFormat& format, int width, int height, bool dibS
 
 Bitmap* stockBitmap() { return stock().bitmap; }
 
+}  // namespace device::gdi
+
+namespace device {
+
+HBITMAP createBitmapOnPixels(void* pixels, int width, int height, int stride, int bitsPerPixel) {
+    using namespace device::gdi;
+    const PixelFormat* format = formatForDepth(bitsPerPixel, false);
+    if (pixels == nullptr || format == nullptr || width <= 0 || height <= 0 || width > kMaxBitmapSide ||
+        height > kMaxBitmapSide || stride % 4 != 0 || stride < alignedRowBytes(width, bitsPerPixel)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* bitmap = new Bitmap;
+    bitmap->storage = static_cast<uint8_t*>(pixels);
+    bitmap->storageBytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    bitmap->borrowed = true;
+    Surface& s = bitmap->surface;
+    s.format = format;
+    s.width = width;
+    s.height = height;
+    s.stride = stride;
+    s.top = bitmap->storage;
+    s.image = pixman_image_create_bits(format->pixman, width, height, reinterpret_cast<uint32_t*>(s.top), stride);
+    if (s.image == nullptr) {
+        delete bitmap;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    registerObject(bitmap);
+    return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+}  // namespace device
+
+namespace device::gdi {
+
 void effectiveClip(const DC& dc, const Surface& surface, pixman_region32_t* out) {
     pixman_region32_init_rect(out, 0, 0, static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height));
     if (dc.hasClip) pixman_region32_intersect(out, out, const_cast<pixman_region32_t*>(&dc.clip));
@@ -204,9 +248,9 @@ HDC CreateCompatibleDC(HDC reference) {
     if (reference != nullptr && lookupDC(reference) == nullptr) return nullptr;
     StockObjects& s = stock();
     auto* dc = new DC;
-    dc->brush = s.brushes[WHITE_BRUSH];
-    dc->pen = s.pens[BLACK_PEN - WHITE_PEN];
-    dc->font = s.systemFont;
+    exchangeSelection(dc->brush, s.brushes[WHITE_BRUSH]);
+    exchangeSelection(dc->pen, s.pens[BLACK_PEN - WHITE_PEN]);
+    exchangeSelection(dc->font, s.systemFont);
     dc->bitmap = s.bitmap;
     registerObject(dc);
     return reinterpret_cast<HDC>(dc);
@@ -244,21 +288,9 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
         if (!bitmap->stock) bitmap->selectedInto = dc;
         return previous;
     }
-    case Kind::Brush: {
-        Brush* previous = dc->brush;
-        dc->brush = static_cast<Brush*>(object);
-        return previous;
-    }
-    case Kind::Pen: {
-        Pen* previous = dc->pen;
-        dc->pen = static_cast<Pen*>(object);
-        return previous;
-    }
-    case Kind::Font: {
-        Font* previous = dc->font;
-        dc->font = static_cast<Font*>(object);
-        return previous;
-    }
+    case Kind::Brush: return exchangeSelection(dc->brush, static_cast<Brush*>(object));
+    case Kind::Pen: return exchangeSelection(dc->pen, static_cast<Pen*>(object));
+    case Kind::Font: return exchangeSelection(dc->font, static_cast<Font*>(object));
     case Kind::Region:
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(handle, static_cast<HRGN>(objectHandle))));
     default:
@@ -289,6 +321,12 @@ BOOL DeleteObject(HGDIOBJ handle) {
     if (object->kind == Kind::Bitmap && static_cast<Bitmap*>(object)->selectedInto != nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (object->selections > 0) {
+        std::lock_guard lock(g_registryMutex);
+        if (registry().erase(object) == 0) return FALSE;
+        object->deletePending = true;
+        return TRUE;
     }
     return destroyObject(object) ? TRUE : FALSE;
 }

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "PixelFormats.h"
 #include "device/gdi.h"
@@ -30,7 +32,16 @@ struct Object {
     Object& operator=(const Object&) = delete;
     Kind kind;
     bool stock = false;
+    // Pens, brushes and fonts count the DCs they are selected into. Deleting one that is still
+    // selected takes its handle away at once and frees it when the last DC lets go, so a DC never
+    // draws with freed memory.
+    std::atomic<int> selections{0};
+    bool deletePending = false;
 };
+
+// Selects a pen, brush or font into a DC's slot, keeping the counts above; returns the previous.
+template <class T>
+T* exchangeSelection(T*& slot, T* next);
 
 // Pixels a pixman image is made over. top points at the top row; stride (bytes, negative for a
 // bottom-up DIB) steps to the next row down.
@@ -49,7 +60,8 @@ struct Bitmap final : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     ~Bitmap() override;
     Surface surface;
-    uint8_t* storage = nullptr;  // owned; the lowest address of the pixels
+    uint8_t* storage = nullptr;  // the lowest address of the pixels; owned unless borrowed
+    bool borrowed = false;       // the pixels belong to the caller (createBitmapOnPixels)
     size_t storageBytes = 0;
     bool dibSection = false;
     bool bottomUp = false;
@@ -118,6 +130,18 @@ struct DC final : Object {
     WindowSurface* windowSurface = nullptr;  // owned, window and screen DCs
 };
 
+// Lets go of one selection of the object; frees it when it was deleted and this was the last.
+void releaseSelection(Object* object);
+
+template <class T>
+T* exchangeSelection(T*& slot, T* next) {
+    T* previous = slot;
+    if (next != nullptr) ++next->selections;
+    slot = next;
+    if (previous != nullptr) releaseSelection(previous);
+    return previous;
+}
+
 // ---- Registry ----
 void registerObject(Object* object);
 // Removes and deletes it. False when the handle was not live.
@@ -163,9 +187,19 @@ Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t& area)
 // The screen's size and depth, or false without a display.
 bool screenInfo(int* width, int* height, int* bitsPerPixel);
 const PixelFormat* windowSurfaceFormat(const WindowSurface& surface);
+// The window's current size, without reading its pixels; false when it is gone.
+bool windowSurfaceSize(WindowSurface& surface, int* width, int* height);
 
 // Whether the fast paths are used (set TASKREEL_GDI_DISABLE_FAST_PATHS=1 to run the generic
 // paths alone). Read once.
 bool fastPathsEnabled();
 
+}  // namespace device::gdi
+
+namespace device::gdi {
+// The icon a window of the process running that executable (a host path) publishes in
+// _NET_WM_ICON, the entry nearest the preferred size, as straight (not premultiplied)
+// 0xAARRGGBB pixels. Implemented in Display.cpp; false without a display or such a window.
+bool publishedWindowIcon(const std::string& executable, int preferredSize, std::vector<uint32_t>& pixels, int* width,
+                         int* height);
 }  // namespace device::gdi

@@ -36,9 +36,14 @@ struct FontFace {
     ~FontFace() {
         for (auto& entry : glyphs)
             if (entry.second.mask != nullptr) pixman_image_unref(entry.second.mask);
+        for (auto& entry : fallbacks)
+            if (entry.second != nullptr) FT_Done_Face(entry.second);
         if (face != nullptr) FT_Done_Face(face);
     }
     FT_Face face = nullptr;
+    FT_F26Dot6 emSize = 0;  // 26.6 pixels
+    // Faces that supply characters this face lacks, by file, at the same size.
+    std::unordered_map<std::string, FT_Face> fallbacks;
     int cellHeight = 0;
     int ascent = 0;
     int descent = 0;
@@ -123,21 +128,68 @@ FontFace* openFace(const LOGFONTW& logFont) {
     font->ascent = static_cast<int>(std::lround(font->cellHeight * ascentUnits / cellUnits));
     font->descent = font->cellHeight - font->ascent;
     font->antialiased = logFont.lfQuality != NONANTIALIASED_QUALITY;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72) != 0) {
+    font->emSize = static_cast<FT_F26Dot6>(std::lround(emPixels * 64));
+    if (FT_Set_Char_Size(face, 0, font->emSize, 72, 72) != 0) {
         delete font;
         return nullptr;
     }
     return font;
 }
 
+// A face that has the character, for text in scripts the chosen face does not cover (window
+// titles can hold anything). fontconfig picks it by coverage; it is drawn at the same em size, so
+// it sits on the same baseline. NULL when no installed font has the character.
+FT_Face fallbackFace(FontFace& font, char32_t code) {
+    FcCharSet* wanted = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    if (wanted == nullptr || pattern == nullptr) {
+        if (wanted != nullptr) FcCharSetDestroy(wanted);
+        if (pattern != nullptr) FcPatternDestroy(pattern);
+        return nullptr;
+    }
+    FcCharSetAddChar(wanted, code);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    if (match == nullptr) return nullptr;
+    FcChar8* path = nullptr;
+    int index = 0;
+    FT_Face face = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        const std::string file = reinterpret_cast<const char*>(path);
+        auto known = font.fallbacks.find(file);
+        if (known != font.fallbacks.end()) {
+            face = known->second;
+        } else {
+            if (FT_New_Face(g_library, file.c_str(), index, &face) != 0 ||
+                FT_Set_Char_Size(face, 0, font.emSize, 72, 72) != 0) {
+                if (face != nullptr) FT_Done_Face(face);
+                face = nullptr;
+            }
+            font.fallbacks.emplace(file, face);
+        }
+    }
+    FcPatternDestroy(match);
+    return face != nullptr && FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
+}
+
 const Glyph& glyphOf(FontFace& font, char32_t code) {
     auto found = font.glyphs.find(code);
     if (found != font.glyphs.end()) return found->second;
     Glyph glyph;
+    FT_Face face = font.face;
+    if (code >= 0x20 && FT_Get_Char_Index(face, code) == 0)
+        if (FT_Face other = fallbackFace(font, code)) face = other;
     const FT_Int32 loadFlags = FT_LOAD_DEFAULT | (font.antialiased ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
-    if (FT_Load_Char(font.face, code, loadFlags) == 0 &&
-        FT_Render_Glyph(font.face->glyph, font.antialiased ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO) == 0) {
-        FT_GlyphSlot slot = font.face->glyph;
+    if (FT_Load_Char(face, code, loadFlags) == 0 &&
+        FT_Render_Glyph(face->glyph, font.antialiased ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO) == 0) {
+        FT_GlyphSlot slot = face->glyph;
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         glyph.left = slot->bitmap_left;
         glyph.top = slot->bitmap_top;
@@ -234,6 +286,21 @@ std::vector<std::u32string> splitParagraphs(const std::u32string& text, bool sin
         lines.back() += c;
     }
     return lines;
+}
+
+// Tabs stop every eight characters with DT_EXPANDTABS; without it a tab is one space wide, so
+// it never shows as the font's missing-glyph box.
+std::u32string expandTabs(const std::u32string& line, bool expand) {
+    std::u32string out;
+    for (char32_t c : line) {
+        if (c != U'\t') {
+            out += c;
+            continue;
+        }
+        do out += U' ';
+        while (expand && out.size() % 8 != 0);
+    }
+    return out;
 }
 
 // Greedy word wrapping: a line takes words while they fit; the spaces where it breaks are
@@ -361,7 +428,8 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     if ((format & DT_NOPREFIX) == 0) all = stripPrefixes(all);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     std::vector<std::u32string> lines;
-    for (const std::u32string& paragraph : splitParagraphs(all, singleLine)) {
+    for (std::u32string paragraph : splitParagraphs(all, singleLine)) {
+        paragraph = expandTabs(paragraph, (format & DT_EXPANDTABS) != 0);
         if ((format & DT_WORDBREAK) != 0 && !paragraph.empty())
             wrap(*face, paragraph, rect->right - rect->left, lines);
         else
@@ -403,3 +471,10 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     ClipToRect clip(*dc, rect != nullptr ? *rect : RECT{}, rect != nullptr && (options & ETO_CLIPPED) != 0);
     return drawLine(*dc, *face, toCodePoints(text, static_cast<int>(length)), x, y) ? TRUE : FALSE;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes while parsing its configuration files once per process.
+// The leak is the library's, not ours: tell LeakSanitizer so that sanitised test runs stay
+// meaningful for our own allocations.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

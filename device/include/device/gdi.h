@@ -69,6 +69,8 @@ BOOL DeleteDC(HDC dc);
 // X window. Each drawing call on such a DC reaches the display before it returns.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
+// The window a window DC draws into; NULL for memory and screen DCs.
+HWND WindowFromDC(HDC dc);
 
 #define DRIVERVERSION 0
 #define TECHNOLOGY 2

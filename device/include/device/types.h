@@ -78,6 +78,9 @@ typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
 typedef void* HGDIOBJ;
 
+// A handle's value as a 32-bit number, as printed in logs ("0x%08X"); window handles are X ids.
+inline ULONG HandleToULong(const void* handle) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(handle)); }
+
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 #define MAX_PATH 260
 #define INFINITE 0xFFFFFFFFu

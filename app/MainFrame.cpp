@@ -1,0 +1,290 @@
+// ChMainFrame: creation, the window procedure, activation and hiding, the message loop and the
+// teardown. The vibration timer is in Timer.cpp, the start-up wait in StartupWait.cpp.
+#include "app/MainFrame.h"
+
+#include "app/StartupShortcut.h"
+#include "app/TexUpdateThread.h"
+#include "tasks/WindowManager.h"
+#include "device/shell.h"
+#include "diagnostics/Log.h"
+#include "diagnostics/Profiler.h"
+#include "render/DisplayParameters.h"
+#include "settings/Config.h"
+
+ChMainFrame* s_pFrame = nullptr;
+HWND s_hPrevForegroundWnd = nullptr;
+bool s_bQuit = false;
+bool s_bRestart = false;
+bool s_bFirstPass = true;
+
+namespace {
+
+const wchar_t* const kClassName = L"TaskreelClass";
+const wchar_t* const kWindowTitle = L"Taskreel";
+constexpr int kIconResource = 101;
+// While shown the switcher draws one frame per display refresh: the frame timer ticks once per
+// refresh, and only after every other waiting message.
+constexpr UINT_PTR kFrameTimer = 1;
+
+bool logOn() { return s_pSettings->m_bLog; }
+
+bool commandLineHas(const wchar_t* szOption) { return ChCtring(GetCommandLineW()).toLower().contains(szOption); }
+
+void setOrientation(int nOrientation) {
+    DEVMODEW mode = {};
+    mode.dmSize = 192;
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    mode.dmDisplayOrientation = static_cast<DWORD>(nOrientation);
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+int displayOrientation() {
+    DEVMODEW mode = {};
+    mode.dmSize = 192;
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    return static_cast<int>(mode.dmDisplayOrientation);
+}
+
+ChMainFrame::ChMainFrame()
+    : m_hInstance(nullptr), m_hWnd(nullptr), m_hMemDC(nullptr), m_hMemBitmap(nullptr), m_hOldMemBitmap(nullptr), m_hWindowDC(nullptr),
+      m_hOffDC(nullptr), m_hOffBitmap(nullptr), m_hOldOffBitmap(nullptr), m_hBackSkinDC(nullptr), m_hBackSkinBitmap(nullptr),
+      m_hOldBackSkinBitmap(nullptr), m_hScreenSkinDC(nullptr), m_hScreenSkinBitmap(nullptr), m_hOldScreenSkinBitmap(nullptr),
+      m_nMaxTextureSize(0), m_bActive(true), m_hTimerThread(nullptr), m_hTimerMutex(nullptr),
+      m_hTimerExitEvent(nullptr), m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr),
+      m_nSavedOrientation(DMDO_0) {}
+
+bool ChMainFrame::create(HINSTANCE hInstance) {
+    m_hInstance = hInstance;
+    if (logOn()) trace(L"Creating application\n");
+    if (!updateStartupShortcut()) return false;
+
+    m_nSavedOrientation = displayOrientation();
+    resetOrientation();
+    s_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    s_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    WNDCLASSW wndClass = {};
+    wndClass.lpfnWndProc = wndProc;
+    wndClass.hInstance = hInstance;
+    wndClass.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(kIconResource));
+    wndClass.lpszClassName = kClassName;
+    if (!RegisterClassW(&wndClass)) {
+        if (logOn()) trace(L"Can't register window class\n");
+        return false;
+    }
+    if (!CreateWindowExW(0, kClassName, kWindowTitle, WS_VISIBLE, 0, 0, s_nScreenWidth, s_nScreenHeight, nullptr, nullptr,
+                         hInstance, nullptr)) {
+        if (logOn()) trace(L"Can't create main window\n");
+        return false;
+    }
+    hideWindow();
+    if (logOn()) trace(L"Hiding at launch.\n");
+
+    if ((s_pSettings->m_bBackSkin || s_pSettings->m_bScreenSkin) && s_pSettings->m_eRender != RenderType::Realtime) {
+        if (logOn()) trace(L"Initializing COM and creating Imaging Factory\n");
+        CoInitializeEx(nullptr, 0);
+        if (FAILED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                    reinterpret_cast<void**>(&m_pImagingFactory)))) {
+            if (logOn()) trace(L"Imaging factory can't be created\n");
+            return false;
+        }
+        if (logOn()) trace(L"Imaging factory created\n");
+        createSkins();
+    }
+
+    if (!createTimer()) return false;
+    if (logOn()) trace(L"Application created\n");
+    return true;
+}
+
+void ChMainFrame::hideWindow() { ShowWindow(m_hWnd, s_pSettings->m_bHideWhileInactive ? SW_HIDE : SW_MINIMIZE); }
+
+LRESULT ChMainFrame::wndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    if (s_pFrame) {
+        // The first messages arrive while the window is still being created.
+        if (s_pFrame->m_hWnd == nullptr) s_pFrame->m_hWnd = hWnd;
+        s_pFrame->onMessage(nMessage, wParam, lParam);
+    }
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+void ChMainFrame::onMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    // The stylus position is packed as two unsigned 16-bit halves.
+    int x = LOWORD(lParam);
+    int y = HIWORD(lParam);
+    switch (nMessage) {
+    case WM_CLOSE: PostQuitMessage(0); break;
+    case WM_SETTINGCHANGE: guardOrientation(); break;
+    case WM_WINDOWPOSCHANGED: checkForeground(); break;
+    case WM_MOUSEMOVE:
+        if (s_pManager) s_pManager->MouseMove(x, y);
+        break;
+    case WM_LBUTTONDOWN:
+        if (s_pManager) s_pManager->LButtonDown(x, y);
+        break;
+    case WM_LBUTTONUP:
+        if (s_pManager) s_pManager->LButtonUp(x, y);
+        break;
+    case UM_ACTIVATE:
+        if (!m_bActive) reactivate(reinterpret_cast<HWND>(wParam));
+        break;
+    case UM_UPDATE_FOREGROUND:
+        if (s_pManager) s_pManager->updateForegroundWindow();
+        break;
+    case UM_RESTART: s_bRestart = true; break;
+    default: break;
+    }
+}
+
+// While hidden the frame follows the orientation the user chooses; while shown it keeps the
+// display in its natural orientation.
+void ChMainFrame::guardOrientation() {
+    int nOrientation = displayOrientation();
+    if (!m_bActive) {
+        m_nSavedOrientation = nOrientation;
+    } else if (nOrientation != DMDO_0) {
+        setOrientation(DMDO_0);
+    }
+}
+
+void ChMainFrame::reactivate(HWND hPrevForeground) {
+    if (logOn()) trace(L"Reactivate begin\n");
+    profileBegin(L"Reactivate");
+    if (s_pManager) {
+        s_pManager->refresh();
+        captureScreen(s_pManager->findTask(hPrevForeground));
+    }
+    s_hPrevForegroundWnd = hPrevForeground;
+    onIdle(true);
+    profileEnd(L"Reactivate");
+}
+
+void ChMainFrame::onIdle(bool bActivate) {
+    if (bActivate) {
+        if (logOn()) trace(L"ChMainFrame::onIdle.activating begin\n");
+        m_bActive = true;
+        if (s_pManager) {
+            s_pManager->resetMotion();
+            s_pManager->refresh();
+        }
+        if (m_hWnd) {
+            SetForegroundWindow(m_hWnd);
+            SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+            SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+        }
+        resetOrientation();
+        if (s_pManager) {
+            s_pManager->refresh();
+            s_pManager->zoomOutFrom(s_hPrevForegroundWnd);
+        }
+        if (logOn()) trace(L"ChMainFrame::onIdle.activating end\n");
+    } else {
+        if (logOn()) trace(L"ChMainFrame::onIdle.hiding begin\n");
+        m_bActive = false;
+        SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_NOMOVE | SWP_NOSIZE);
+        hideWindow();
+        setVibration(s_pSettings->m_nVibroNum, false);
+        if (logOn()) trace(L"ChMainFrame::onIdle.hiding end\n");
+    }
+}
+
+void ChMainFrame::checkForeground() {
+    HWND hForeground = GetForegroundWindow();
+    if (hForeground == m_hWnd && !m_bActive) onIdle(true);
+    if (hForeground != m_hWnd && m_bActive) onIdle(false);
+}
+
+void ChMainFrame::resetOrientation() { setOrientation(DMDO_0); }
+
+void ChMainFrame::restoreOrientation() { setOrientation(m_nSavedOrientation); }
+
+void ChMainFrame::run() {
+    if (logOn()) trace(L"ChMainFrame:run begin\n");
+    if (commandLineHas(L"-hidden") && s_bFirstPass) {
+        m_bActive = false;
+        hideWindow();
+        if (logOn()) trace(L"Hidden launch. Minimizing.\n");
+    } else {
+        onIdle(true);
+    }
+    if (!UpdateWindow(m_hWnd) && logOn()) trace(L"ChMainFrame::run.UpdateWindow failure, GetLastError: %d\n", GetLastError());
+    if (logOn()) trace(L"ChMainFrame::run.MessageLoop begin\n");
+    for (;;) {
+        runActivePhase();
+        if (s_bQuit || s_bRestart) break;
+        if (logOn()) trace(L"### Deactivated\n");
+        runInactivePhase();
+        if (s_bQuit || s_bRestart) break;
+    }
+    if (logOn()) {
+        trace(L"ChMainFrame::run.MessageLoop end\n");
+        trace(L"ChMainFrame:run end\n");
+    }
+}
+
+void ChMainFrame::runActivePhase() {
+    bool bHighPriority = s_pSettings->m_bHighPriority;
+    if (bHighPriority && !SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST) && logOn())
+        trace(L"ChMainFrame::run.SetThreadPriority HIGHEST failed, GetLastError: %d\n", GetLastError());
+    if (logOn()) trace(L"### Activated\n");
+    if (s_pManager) s_pManager->resetClock();
+    s_hPrevForegroundWnd = GetForegroundWindow();
+
+    // Every waiting message is handled before the frame tick, which comes once per refresh.
+    SetTimer(m_hWnd, kFrameTimer, 0, nullptr);
+    MSG msg;
+    for (;;) {
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            s_bQuit = true;
+            break;
+        }
+        if (msg.message != WM_TIMER || msg.hwnd != m_hWnd || msg.wParam != kFrameTimer) {
+            DispatchMessageW(&msg);
+            continue;
+        }
+        checkForeground();
+        render();
+        if (!m_bActive || s_bRestart) break;
+    }
+    KillTimer(m_hWnd, kFrameTimer);
+
+    if (bHighPriority && !SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) && logOn())
+        trace(L"ChMainFrame::run.SetThreadPriority NORMAL failed, GetLastError: %d\n", GetLastError());
+}
+
+void ChMainFrame::runInactivePhase() {
+    MSG msg;
+    for (;;) {
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            s_bQuit = true;
+            return;
+        }
+        DispatchMessageW(&msg);
+        if (m_bActive || s_bRestart) return;
+    }
+}
+
+void ChMainFrame::destroy() {
+    if (s_pManager) s_pManager->stop();
+    if (s_pSettings->m_bNotifyUpdate) closeNotify();
+    if (s_pSettings->m_bMultithread && s_pSettings->m_nUpdateTime != 0 && s_pTexUpdateThread) {
+        s_pTexUpdateThread->stop();
+        delete s_pTexUpdateThread;
+        if (logOn()) trace(L"WinMain: thread destroyed\n");
+    }
+    if (s_pManager) s_pManager->destroy();
+    destroyRenderer();
+    if (m_pImagingFactory) {
+        destroySkins();
+        m_pImagingFactory->Release();
+        m_pImagingFactory = nullptr;
+        if (logOn()) trace(L"Imaging Factory destroyed\n");
+    }
+    destroyTimer();
+    DestroyWindow(m_hWnd);
+    UnregisterClassW(kClassName, m_hInstance);
+    restoreOrientation();
+}

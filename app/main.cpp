@@ -1,0 +1,75 @@
+// Taskreel's entry: one instance per device, and passes of the restart loop, each with freshly
+// read settings. Exit codes: 1 handed over to a running instance, 0 quit, -1 a creation failed.
+#include "app/MainFrame.h"
+#include "app/TexUpdateThread.h"
+#include "diagnostics/Log.h"
+#include "diagnostics/Profiler.h"
+#include "settings/Config.h"
+#include "tasks/WindowManager.h"
+
+namespace {
+
+constexpr int kExitHandedOver = 1;
+constexpr int kExitQuit = 0;
+constexpr int kExitFailed = -1;
+
+bool logOn() { return s_pSettings->m_bLog; }
+
+// Hands the invocation to a running instance; false when there is none to hand it to.
+bool handOverToRunningInstance() {
+    CreateMutexW(nullptr, FALSE, L"TaskreelMutex");  // held open for the life of the process
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    HWND hRunning = FindWindowW(L"TaskreelClass", L"Taskreel");
+    if (hRunning == nullptr) return false;  // it is still starting or already ending
+    PostMessageW(hRunning, UM_ACTIVATE, reinterpret_cast<WPARAM>(s_hPrevForegroundWnd), 0);
+    return true;
+}
+
+// One pass; false when a creation step failed and the program must end with -1.
+bool runPass(HINSTANCE hInstance) {
+    s_bRestart = false;
+    s_pSettings = new Settings(SettingsOwner::Taskreel);
+    s_pSettings->load();
+    startLog();
+    startProfiler();
+
+    s_pFrame = new ChMainFrame();
+    if (!s_pFrame->create(hInstance)) return false;
+    s_pFrame->waitApps();
+    if (!s_pFrame->createRenderer()) return false;
+    (new ChWindowManager())->refresh();
+    s_pFrame->captureScreen(s_pManager->findTask(s_hPrevForegroundWnd));
+    if (logOn()) trace(L"WinMain: Screen captured\n");
+
+    if (s_pSettings->m_bMultithread && s_pSettings->m_nUpdateTime != 0) {
+        (new ChTexUpdateThread())->start();
+        if (logOn()) trace(L"WinMain: Thread created\n");
+    }
+    s_pFrame->registerNotify();
+    s_pFrame->run();
+    s_pFrame->destroy();
+    delete s_pManager;
+    s_pManager = nullptr;
+    delete s_pFrame;
+    s_pFrame = nullptr;
+
+    endProfiler();
+    endLog();
+    s_pSettings->unload();
+    delete s_pSettings;
+    s_pSettings = nullptr;
+    s_hPrevForegroundWnd = GetForegroundWindow();
+    s_bFirstPass = false;
+    return true;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
+    s_hPrevForegroundWnd = GetForegroundWindow();
+    if (handOverToRunningInstance()) return kExitHandedOver;
+    while (!s_bQuit) {
+        if (!runPass(hInstance)) return kExitFailed;
+    }
+    return kExitQuit;
+}

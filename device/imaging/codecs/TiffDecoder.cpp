@@ -1,0 +1,90 @@
+// TIFF through libtiff, reading from memory with client procedures. libtiff's RGBA interface
+// converts every photometric interpretation it knows to 8-bit RGBA and premultiplies unassociated
+// alpha, which is the form we keep.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "ImageCodecs.h"
+
+namespace device::codecs {
+
+namespace {
+
+struct Memory {
+    const uint8_t* data;
+    toff_t size;
+    toff_t position;
+};
+
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t wanted) {
+    auto* m = static_cast<Memory*>(handle);
+    if (wanted <= 0 || m->position >= m->size) return 0;
+    const toff_t count = std::min<toff_t>(static_cast<toff_t>(wanted), m->size - m->position);
+    std::memcpy(buffer, m->data + m->position, static_cast<size_t>(count));
+    m->position += count;
+    return static_cast<tmsize_t>(count);
+}
+tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+    auto* m = static_cast<Memory*>(handle);
+    const int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(m->position)
+                         : whence == SEEK_END ? static_cast<int64_t>(m->size)
+                                              : 0;
+    // libtiff passes negative relative offsets as wrapped unsigned values.
+    const int64_t target = base + static_cast<int64_t>(offset);
+    if (target < 0) return static_cast<toff_t>(-1);
+    m->position = static_cast<toff_t>(target);
+    return m->position;
+}
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t handle) { return static_cast<Memory*>(handle)->size; }
+int mapProc(thandle_t, void**, toff_t*) { return 0; }
+void unmapProc(thandle_t, void*, toff_t) {}
+
+// libtiff prints its complaints to stderr by default; a decoder only answers yes or no.
+void silence() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+}  // namespace
+
+bool decodeTiff(const uint8_t* data, size_t size, DecodedImage& image) {
+    silence();
+    Memory memory{data, static_cast<toff_t>(size), 0};
+    TIFF* tiff = TIFFClientOpen("memory", "rm", &memory, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                                unmapProc);
+    if (tiff == nullptr) return false;
+    uint32_t width = 0, height = 0;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    char message[1024] = {};
+    bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1 &&
+              TIFFRGBAImageOK(tiff, message) == 1 && allocatePixels(image, width, height);
+    if (ok) {
+        ok = TIFFReadRGBAImageOriented(tiff, width, height, image.pixels.data(), ORIENTATION_TOPLEFT, 1) == 1;
+    }
+    if (ok) {
+        // libtiff packs A,B,G,R from the top byte down; we keep A,R,G,B.
+        for (uint32_t& p : image.pixels) p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        image.hasAlpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 1 && extraCount > 0;
+        float xResolution = 0, yResolution = 0;
+        uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (unit == RESUNIT_INCH && TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution) == 1 &&
+            TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution) == 1 && xResolution > 1 && yResolution > 1) {
+            image.dpiX = xResolution;
+            image.dpiY = yResolution;
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+}  // namespace device::codecs

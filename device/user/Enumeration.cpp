@@ -1,0 +1,103 @@
+// Window enumeration, lookup by class and title, a window's class and its process.
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "UserState.h"
+#include "device/host.h"
+#include "device/kernel.h"
+#include "device/x11.h"
+
+using namespace device::user;
+using device::hwndOf;
+using device::xidOf;
+namespace x11 = device::x11;
+
+namespace {
+
+std::vector<Window> childrenOf(Display* display, Window parent) {
+    Window root = 0, up = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, parent, &root, &up, &list, &count) && list) result.assign(list, list + count);
+    if (list) XFree(list);
+    return result;
+}
+
+// Every window FindWindowW may mean, topmost first: the enumerated windows, then the hidden
+// ones the enumeration leaves out (a withdrawn window, the input panel before it is shown).
+std::vector<Window> lookupCandidates(Display* display) {
+    std::vector<Window> result = x11::topLevelWindows(display);
+    std::vector<Window> stack = childrenOf(display, DefaultRootWindow(display));
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (std::find(result.begin(), result.end(), *it) == result.end()) result.push_back(*it);
+    }
+    return result;
+}
+
+bool classMatches(const std::wstring& actual, const wchar_t* wanted) {
+    if (actual == wanted) return true;
+    // The handheld's task bar answers to both of its names.
+    return actual == L"HHTaskBar" && std::wstring(wanted) == L"Tray";
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
+    if (!callback) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    x11::Connection* connection = x11::connection();
+    if (!connection) return FALSE;
+    // The list is taken first: the callback may close or create windows.
+    std::vector<Window> windows = x11::topLevelWindows(connection->display);
+    for (Window window : windows) {
+        if (!callback(hwndOf(window), lParam)) break;
+    }
+    return TRUE;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    x11::Connection* connection = x11::connection();
+    if (!connection) return nullptr;
+    Display* display = connection->display;
+    for (Window window : lookupCandidates(display)) {
+        if (className && !classMatches(x11::windowClass(display, window), className)) continue;
+        if (windowName && x11::windowTitle(display, window) != windowName) continue;
+        return hwndOf(window);
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
+    if (!className || maxCount <= 0) return 0;
+    std::wstring name;
+    if (WindowPtr record = findWindow(window)) {
+        name = record->className;
+    } else if (x11::Connection* connection = x11::connection()) {
+        if (!x11::exists(connection->display, xidOf(window))) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        name = x11::windowClass(connection->display, xidOf(window));
+    }
+    size_t n = std::min<size_t>(name.size(), static_cast<size_t>(maxCount - 1));
+    name.copy(className, n);
+    className[n] = 0;
+    return static_cast<int>(n);
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+    if (WindowPtr record = findWindow(window)) {
+        if (processId) *processId = GetCurrentProcessId();
+        return record->threadId;
+    }
+    x11::Connection* connection = x11::connection();
+    DWORD pid = connection ? x11::windowProcess(connection->display, xidOf(window)) : 0;
+    if (processId) *processId = pid;
+    if (pid == 0) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return pid;
+}

@@ -1,0 +1,77 @@
+#include "settings/StartupShortcut.h"
+
+#include <cstdio>
+
+#include "device/kernel.h"
+#include "device/shell.h"
+#include "diagnostics/Log.h"
+#include "settings/Config.h"
+
+namespace {
+
+bool logOn() { return s_pSettings != nullptr && s_pSettings->m_bLog; }
+
+// A path is quoted the way command lines are read: a double quote in it becomes \" (with the
+// backslashes before it doubled), so a strange folder name can never end the quoted path early
+// and turn the rest of it into arguments.
+ChCtring quotedPath(const ChCtring& sPath) {
+    ChCtring sQuoted(L"\"");
+    size_t nBackslashes = 0;
+    for (const wchar_t* p = sPath.c_str(); *p; ++p) {
+        if (*p == L'"') {
+            for (size_t i = 0; i < nBackslashes; ++i) sQuoted += L"\\";
+            sQuoted += L"\\\"";
+        } else {
+            sQuoted += ChCtring(p, 1);
+        }
+        nBackslashes = *p == L'\\' ? nBackslashes + 1 : 0;
+    }
+    return sQuoted + L"\"";
+}
+
+bool shortcutExists(const ChCtring& sPath) {
+    FILE* pFile = _wfopen(sPath.c_str(), L"rt");
+    if (pFile == nullptr) return false;
+    std::fclose(pFile);
+    return true;
+}
+
+void deleteShortcut(const ChCtring& sPath) {
+    if (logOn()) trace(L"Deleting startup file...\n");
+    BOOL bDeleted = DeleteFileW(sPath.c_str());
+    if (logOn()) trace(L"DeleteFile %s, %s, GetLastError: %d\n", sPath.c_str(), bDeleted ? L"OK" : L"failure", GetLastError());
+}
+
+void writeShortcut(const ChCtring& sPath, const ChCtring& sTargetPath) {
+    if (logOn()) trace(L"Writing startup file...\n");
+    FILE* pFile = _wfopen(sPath.c_str(), L"wt");
+    if (pFile == nullptr) {
+        if (logOn()) trace(L"Can't open startup file %s for writing\n", sPath.c_str());
+        return;
+    }
+    _fwprintf(pFile, L"%s", startupShortcutText(sTargetPath).c_str());
+    std::fclose(pFile);
+    if (logOn()) trace(L"Startup file written.\n");
+}
+
+}  // namespace
+
+ChCtring startupShortcutText(const ChCtring& sTargetPath) {
+    ChCtring sText = ChCtring(L"#") + quotedPath(sTargetPath) + L" -hidden -startup";
+    return ChCtring::format(L"%d%s", static_cast<int>(sText.length()), sText.c_str());
+}
+
+bool syncStartupShortcut(const ChCtring& sTargetPath) {
+    wchar_t szFolder[MAX_PATH] = L"";
+    if (!SHGetSpecialFolderPath(nullptr, szFolder, CSIDL_STARTUP, FALSE) || szFolder[0] == 0) {
+        if (logOn()) trace(L"Can't get startup folder path\n");
+        return false;
+    }
+    if (logOn()) trace(L"Startup folder: %s\n", szFolder);
+    ChCtring sPath = ChCtring(szFolder) + L"\\Taskreel.lnk";
+    bool bExists = shortcutExists(sPath);
+    if (logOn()) trace(L"%s %s.\n", sPath.c_str(), bExists ? L"exists" : L"does not exist");
+    if (!s_pSettings->m_bAutoStartUp && bExists) deleteShortcut(sPath);
+    if (s_pSettings->m_bAutoStartUp && !bExists) writeShortcut(sPath, sTargetPath);
+    return true;
+}

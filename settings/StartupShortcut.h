@@ -1,0 +1,14 @@
+// The start-up shortcut "Taskreel.lnk" in the device's Startup folder, kept in step with
+// StartUp/AutoStartUp by both programs: created when the setting is on and no shortcut exists,
+// deleted when the setting is off. An existing shortcut is never rewritten.
+#pragma once
+
+#include "settings/ChCtring.h"
+
+// The shortcut's text for the program at `sTargetPath`: the number of characters after the
+// number, "#", the quoted path and " -hidden -startup", with no line break.
+ChCtring startupShortcutText(const ChCtring& sTargetPath);
+
+// Checks the shortcut and creates or deletes it as the setting says, logging each step.
+// Returns false when the Startup folder could not be found (nothing was done then).
+bool syncStartupShortcut(const ChCtring& sTargetPath);

@@ -1,0 +1,133 @@
+// The one task list and wheel of the switcher: which windows are tasks, in which order they are
+// shown, and how a frame of the wheel is drawn.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "tasks/WindowTask.h"
+
+// Windows order as unsigned 32-bit numbers, their X ids.
+struct WindowOrder {
+    bool operator()(HWND a, HWND b) const { return HandleToULong(a) < HandleToULong(b); }
+};
+
+class ChWindowManager {
+public:
+    ChWindowManager();
+    ~ChWindowManager();
+    ChWindowManager(const ChWindowManager&) = delete;
+    ChWindowManager& operator=(const ChWindowManager&) = delete;
+
+    bool refresh();
+    void enumWindows(HWND hWnd);
+    ChWindowTask* findTask(HWND hWnd) const;
+    // A fresh picture for the application in front, asked for while the switcher is hidden.
+    void updateForegroundWindow();
+    int displayIndexOf(HWND hWnd, int* pnCount);
+    void stop();
+    void destroy();
+
+    // One frame of the wheel into the back end's target.
+    void render();
+    void resetClock();
+
+    // The stylus, with its position in pixels.
+    void LButtonDown(int x, int y);
+    void MouseMove(int x, int y);
+    void LButtonUp(int x, int y);
+    void switchTo(HWND hWnd);
+    void zoomOutFrom(HWND hWnd);
+
+    // The wheel's motion. The stroke and flick parts take the clock readings they use, so that the
+    // motion can be replayed exactly.
+    void strokeDown(int y, double dNow);
+    void strokeMove(int y, double dNow, DWORD dwTick);
+    void flick(double dNow);
+    void wheelStep(double dFrameTime, double dNow);
+    void wrapOffset();
+    void resetMotion();
+    // The back-colour quad that dims the captured screen behind the wheel.
+    bool createBack();
+    void renderBack();
+    void destroyBack();
+
+    int taskCount() const { return m_nTasks; }
+    ChWindowTask* task(int nIndex) const { return m_pTasks[nIndex]; }
+    int offset() const { return m_nOffset; }
+
+    std::map<HWND, ChWindowTask*, WindowOrder> m_mWindows;
+    std::map<HWND, bool, WindowOrder> m_mSeen;
+    std::set<HWND, WindowOrder> m_setNewWindows;
+    CloneRegistry m_mWindowNames;
+    CloneRegistry m_mProcessNames;
+    ClonePairRegistry m_mWindowProcessNames;
+    ChWindowTask** m_pTasks;
+    int m_nTasks;
+    int m_nOffset;
+    int m_nLastX;
+    int m_nLastY;
+    int m_nDownX;
+    int m_nDownY;
+    bool m_bPressed;
+    bool m_bCoasting;
+    bool m_bTapStops;
+    bool m_bTracking;
+    int m_nDirection;
+    bool m_bZoomOut;
+    bool m_bSwitching;
+    bool m_bRemoving;
+    bool m_bWrapBefore;
+    bool m_bWrapAfter;
+    bool m_bDragLeft;
+    int m_nZoomIndex;
+    double m_dZoomElapsed;
+    int m_nSwitchFrom;
+    int m_nSwitchTo;
+    int m_nTouched;
+    double m_dDownTime;
+    wchar_t m_szExePath[1000];
+    ChWindowTask* m_pBackTask;
+    bool m_bStopped;
+    bool m_bFrozen;
+    bool m_bVibrating;
+    double m_dVibrateStart;
+    double m_dFreezeStart;
+    double m_dFlingFactor;
+    double m_dSpeed;
+    DWORD m_nLastMoveTick;
+    int m_nSnapTarget;
+    int m_nSnapIndex;
+    bool m_bSnapVibrate;
+    bool m_bSnapTargetSet;
+    double m_dLastFrame;
+    bool m_bClockStarted;
+
+private:
+    void registerClones(ChWindowTask* pTask);
+    void unregisterClones(ChWindowTask* pTask);
+    void clearShown();
+    // Whether the RemoveClones rule shows this task, marking its group as shown.
+    bool placeByCloneRule(ChWindowTask* pTask);
+    void dropDeadTasks();
+    void createNewTasks();
+    void fillArray();
+    bool passesFilter(HWND hWnd);
+    bool hasBackTask() const;
+    void vibrate();
+    void snapApproach(double dFrameTime);
+    void applyFriction(double dFrameTime);
+    // The slot under a y position: p is the exact pitch, not truncated.
+    int slotAt(int y) const;
+    RemoveActionType sideAction() const;
+    bool mayDragSideways(const ChWindowTask* pTask) const;
+    // One frame of a removal; true when the task left the screen and its action was carried out.
+    bool removeStep(double dFrameTime);
+    // The refresh after a removal; false when the list is empty afterwards.
+    bool finishRemoval();
+    // The zoom or switch animation's frame; the zooming task is drawn over all others.
+    void renderSwitch(double dFrameTime, int nZoomSlot);
+    void drawCopy(ChWindowTask* pTask, int nY, const wchar_t* szMoveSection, const wchar_t* szRenderSection);
+};
+
+extern ChWindowManager* s_pManager;

@@ -1,0 +1,72 @@
+// One task of the switcher: a top-level window of another application and the picture the wheel
+// shows for it, in the form of the pass's back end.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "device/gdi.h"
+#include "settings/Config.h"
+
+struct CloneEntry {
+    int count = 0;
+    bool shown = false;
+};
+typedef std::map<ChCtring, CloneEntry> CloneRegistry;
+typedef std::map<std::pair<ChCtring, ChCtring>, CloneEntry> ClonePairRegistry;
+
+class ChWindowTask {
+public:
+    ChWindowTask();
+    ~ChWindowTask();
+    ChWindowTask(const ChWindowTask&) = delete;
+    ChWindowTask& operator=(const ChWindowTask&) = delete;
+
+    // Fills the names and the back end's picture; a task whose create fails is destroyed.
+    bool create(HWND hWnd);
+
+    void moveWindow(int nY, float fScale);
+    bool visible() const;
+    // The spring-back step, then the back end's drawing when the task is visible.
+    void draw();
+    // Screenshots: a screen-sized DC into the GDI picture, and a fresh screenshot of the whole
+    // screen for the 3D back ends (the GDI back ends take theirs only when the switcher is invoked).
+    void updateFromDC(HDC hDC);
+    void updateTexture(HWND hWnd);
+    bool isPastRemoveLine() const;
+    bool isOffScreen() const;
+    float alpha() const;
+
+    HDC m_hDC;
+    HBITMAP m_hBitmap;
+    HBITMAP m_hOldBitmap;
+    int m_nBitmapWidth;
+    int m_nBitmapHeight;
+    HWND m_hWnd;
+    int m_nX;
+    int m_nY;
+    float m_fScale;
+    bool m_bReturning;
+    wchar_t* m_szExePath;
+    OnRemoveType m_eOnRemove;
+    ChCtring m_sExeName;
+    ChCtring m_sWindowName;
+    ChCtring m_sMemoryKB;
+    HICON m_hIcon;
+    int m_nIconWidth;
+    int m_nIconHeight;
+    CloneRegistry::iterator m_itWindowName;
+    CloneRegistry::iterator m_itProcessName;
+    ClonePairRegistry::iterator m_itWindowProcessName;
+    bool m_bRegistered;
+
+private:
+    bool createGDI(HWND hWnd);
+    bool createRealtime(HWND hWnd);
+    void drawInfo(HWND hWnd, HDC hDC, int nWidth, int nHeight);
+    void renderGDI();
+    void renderRealtime();
+};
+
+// The memory in use by a window's process, in kilobytes.
+DWORD windowProcessMemoryKB(HWND hWnd);

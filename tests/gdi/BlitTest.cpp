@@ -1,0 +1,236 @@
+// BitBlt, StretchBlt, AlphaBlend and FillRect on small bitmaps, each case with its expected pixels
+// worked out by hand.
+#include "RasterFixture.h"
+
+using namespace raster_test;
+
+namespace {
+
+constexpr uint32_t W = 0xFFFFFF, K = 0x000000, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+
+TEST(BitBlt, CasesOnX8R8G8B8) {
+    struct Case {
+        const char* name;
+        int x, y, w, h, sx, sy;
+        RECT clip;  // empty: no clip
+        std::vector<uint32_t> expected;  // 4x3 destination
+    };
+    // The source is 4x3: row 0 R G B W, row 1 G B W R, row 2 B W R G. The destination starts black.
+    const Case cases[] = {
+        {"1x1", 1, 1, 1, 1, 2, 0, {}, {K, K, K, K, K, B, K, K, K, K, K, K}},
+        {"whole", 0, 0, 4, 3, 0, 0, {}, {R, G, B, W, G, B, W, R, B, W, R, G}},
+        {"offset source", 0, 0, 2, 2, 2, 1, {}, {W, R, K, K, R, G, K, K, K, K, K, K}},
+        {"beyond source edge", 2, 0, 2, 2, 3, 0, {}, {K, K, W, K, K, K, R, K, K, K, K, K}},
+        {"beyond dest edge", 3, 2, 4, 3, 0, 0, {}, {K, K, K, K, K, K, K, K, K, K, K, R}},
+        {"negative dest", -1, -1, 4, 3, 0, 0, {}, {B, W, R, K, W, R, G, K, K, K, K, K}},
+        {"clipped", 0, 0, 4, 3, 0, 0, {1, 1, 3, 2}, {K, K, K, K, K, B, W, K, K, K, K, K}},
+    };
+    for (const Case& c : cases) {
+        TestBitmap source(Format::X8R8G8B8, 4, 3), dest(Format::X8R8G8B8, 4, 3);
+        const uint32_t pattern[] = {R, G, B, W, G, B, W, R, B, W, R, G};
+        for (int i = 0; i < 12; ++i) source.set(i % 4, i / 4, pattern[i]);
+        if (c.clip.right > c.clip.left) IntersectClipRect(dest.dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        ASSERT_TRUE(BitBlt(dest.dc(), c.x, c.y, c.w, c.h, source.dc(), c.sx, c.sy, SRCCOPY)) << c.name;
+        EXPECT_TRUE(pixelsEqual(c.name, dest, 4, c.expected));
+    }
+}
+
+TEST(BitBlt, OddPitchAt16Bits) {
+    // Three 16-bit pixels use 6 bytes of an 8-byte row: the padding must not shift later rows.
+    TestBitmap source(Format::R5G6B5, 3, 3), dest(Format::R5G6B5, 3, 3, false);
+    EXPECT_EQ(source.stride(), 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) source.set(x, y, static_cast<uint32_t>(0x1000 * y + x + 1));
+    ASSERT_TRUE(BitBlt(dest.dc(), 0, 0, 3, 3, source.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(pixelsEqual("odd pitch", dest, 3, {0x0001, 0x0002, 0x0003, 0x1001, 0x1002, 0x1003, 0x2001, 0x2002, 0x2003}));
+}
+
+TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
+    TestBitmap bitmap(Format::X8R8G8B8, 4, 1);
+    const uint32_t row[] = {R, G, B, W};
+    for (int x = 0; x < 4; ++x) bitmap.set(x, 0, row[x]);
+    ASSERT_TRUE(BitBlt(bitmap.dc(), 1, 0, 3, 1, bitmap.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(pixelsEqual("overlap right", bitmap, 4, {R, R, G, B}));
+}
+
+TEST(BitBlt, ConstantRasterOperations) {
+    TestBitmap dest(Format::R5G6B5, 2, 1);
+    dest.fill(0x1234);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(dest.dc(), brush);
+    EXPECT_TRUE(BitBlt(dest.dc(), 0, 0, 1, 1, nullptr, 0, 0, PATCOPY));
+    EXPECT_TRUE(BitBlt(dest.dc(), 1, 0, 1, 1, nullptr, 0, 0, WHITENESS));
+    EXPECT_TRUE(pixelsEqual("patcopy, whiteness", dest, 2, {0xF800, 0xFFFF}));
+    EXPECT_TRUE(BitBlt(dest.dc(), 0, 0, 2, 1, nullptr, 0, 0, DSTINVERT));
+    EXPECT_TRUE(pixelsEqual("dstinvert", dest, 2, {0x07FF, 0x0000}));
+    SelectObject(dest.dc(), old);
+    DeleteObject(brush);
+}
+
+TEST(StretchBlt, NearestAndBilinear) {
+    struct Case {
+        const char* name;
+        int mode;
+        int sourceWidth;
+        std::vector<uint32_t> source;
+        int destWidth;
+        std::vector<uint32_t> expected;
+    };
+    // Destination pixel centres map back to source x = (i + 0.5) * sw / dw; bilinear weighs the two
+    // nearest source centres, and the edges repeat. Values are multiples of 4 so every weight of
+    // a quarter is exact.
+    const Case cases[] = {
+        {"nearest x2", COLORONCOLOR, 2, {0x000000, 0x808080}, 4, {0x000000, 0x000000, 0x808080, 0x808080}},
+        {"bilinear x2", BILINEAR, 2, {0x000000, 0x808080}, 4, {0x000000, 0x202020, 0x606060, 0x808080}},
+        {"bilinear half", BILINEAR, 4, {0x000000, 0x808080, 0x404040, 0xC0C0C0}, 2, {0x404040, 0x808080}},
+        // A centre that falls exactly on the edge between two source pixels takes the one before.
+        {"nearest half", COLORONCOLOR, 4, {0x000000, 0x808080, 0x404040, 0xC0C0C0}, 2, {0x000000, 0x404040}},
+        {"bilinear channels", BILINEAR, 2, {0xFC0000, 0x0000FC}, 4, {0xFC0000, 0xBD003F, 0x3F00BD, 0x0000FC}},
+    };
+    for (const Case& c : cases) {
+        TestBitmap source(Format::X8R8G8B8, c.sourceWidth, 1), dest(Format::X8R8G8B8, c.destWidth, 1);
+        for (int x = 0; x < c.sourceWidth; ++x) source.set(x, 0, c.source[static_cast<size_t>(x)]);
+        SetStretchBltMode(dest.dc(), c.mode);
+        ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, c.destWidth, 1, source.dc(), 0, 0, c.sourceWidth, 1, SRCCOPY));
+        EXPECT_TRUE(pixelsEqual(c.name, dest, c.destWidth, c.expected));
+    }
+}
+
+TEST(StretchBlt, SixteenBitFilteringEqualsWideFilteringNarrowed) {
+    // Widening R5G6B5 is exact, so filtering 16-bit pixels must give exactly what filtering their
+    // 32-bit widening gives once narrowed again. Odd sizes and a source rectangle inside the
+    // bitmap exercise the edges; the test runs with the fast paths on and off.
+    TestBitmap source(Format::R5G6B5, 13, 11), wideSource(Format::X8R8G8B8, 13, 11);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            source.set(x, y, seed >> 16);
+        }
+    ASSERT_TRUE(BitBlt(wideSource.dc(), 0, 0, 13, 11, source.dc(), 0, 0, SRCCOPY));
+    for (const RECT& to : {RECT{0, 0, 9, 7}, RECT{1, 2, 17, 19}, RECT{0, 0, 4, 3}}) {
+        const int w = to.right - to.left, h = to.bottom - to.top;
+        TestBitmap direct(Format::R5G6B5, 20, 20), wide(Format::X8R8G8B8, 20, 20), narrowed(Format::R5G6B5, 20, 20);
+        SetStretchBltMode(direct.dc(), BILINEAR);
+        SetStretchBltMode(wide.dc(), BILINEAR);
+        ASSERT_TRUE(StretchBlt(direct.dc(), to.left, to.top, w, h, source.dc(), 1, 1, 11, 9, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(wide.dc(), to.left, to.top, w, h, wideSource.dc(), 1, 1, 11, 9, SRCCOPY));
+        ASSERT_TRUE(BitBlt(narrowed.dc(), 0, 0, 20, 20, wide.dc(), 0, 0, SRCCOPY));
+        std::vector<uint32_t> expected;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) expected.push_back(narrowed.get(x, y));
+        EXPECT_TRUE(pixelsEqual("filtered to " + std::to_string(w) + "x" + std::to_string(h), direct, 20, expected));
+    }
+}
+
+TEST(StretchBlt, BilinearIntoSixteenBits) {
+    // 0x808080 and 0x000000 meet at 0x404040, stored as R5G6B5 by truncation: 01000 010000 01000.
+    TestBitmap source(Format::X8R8G8B8, 2, 2), dest(Format::R5G6B5, 1, 1);
+    source.fill(0x000000);
+    source.set(1, 0, 0x808080);
+    source.set(0, 1, 0x808080);
+    SetStretchBltMode(dest.dc(), BILINEAR);
+    ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(pixelsEqual("2x2 to 1x1", dest, 1, {0x4208}));
+}
+
+TEST(AlphaBlend, ConstantAlpha) {
+    struct Case {
+        const char* name;
+        BYTE alpha;
+        uint32_t source, dest, expected;
+        Format destFormat;
+    };
+    // result = round(s * a / 255) + round(d * (255 - a) / 255) per channel.
+    const Case cases[] = {
+        {"opaque", 255, 0x102030, 0xFFFFFF, 0x102030, Format::X8R8G8B8},
+        {"invisible", 0, 0x102030, 0x405060, 0x405060, Format::X8R8G8B8},
+        {"half white over black", 128, 0xFFFFFF, 0x000000, 0x808080, Format::X8R8G8B8},
+        {"half black over white", 128, 0x000000, 0xFFFFFF, 0x7F7F7F, Format::X8R8G8B8},
+        {"half red over blue", 128, 0xFF0000, 0x0000FF, 0x80007F, Format::X8R8G8B8},
+        // 0x808080 stored as R5G6B5: 10000 100000 10000.
+        {"half white over black, 16 bits", 128, 0xFFFFFF, 0x000000, 0x8410, Format::R5G6B5},
+    };
+    for (const Case& c : cases) {
+        TestBitmap source(Format::X8R8G8B8, 2, 1), dest(c.destFormat, 2, 1);
+        source.fill(c.source);
+        const uint32_t destValue = c.destFormat == Format::R5G6B5 ? 0 : c.dest;
+        dest.fill(destValue);
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, c.alpha, 0};
+        ASSERT_TRUE(AlphaBlend(dest.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 1, blend)) << c.name;
+        EXPECT_TRUE(pixelsEqual(c.name, dest, 2, {c.expected, destValue}));
+    }
+}
+
+TEST(AlphaBlend, SixteenBitsBothSidesAndScaled) {
+    // White over black at 128 gives 0x80 per channel: R5G6B5 10000 100000 10000. The scaled case
+    // stretches one white pixel over two, bilinearly, so both are the same blend.
+    TestBitmap source(Format::R5G6B5, 1, 1), dest(Format::R5G6B5, 3, 1);
+    source.fill(0xFFFF);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(dest.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 1, blend));
+    EXPECT_TRUE(pixelsEqual("unscaled", dest, 3, {0x8410, 0, 0}));
+    SetStretchBltMode(dest.dc(), BILINEAR);
+    ASSERT_TRUE(AlphaBlend(dest.dc(), 1, 0, 2, 1, source.dc(), 0, 0, 1, 1, blend));
+    EXPECT_TRUE(pixelsEqual("scaled", dest, 3, {0x8410, 0x8410, 0x8410}));
+}
+
+TEST(AlphaBlend, PerPixelAlphaIsPremultiplied) {
+    TestBitmap source(Format::X8R8G8B8, 2, 1), dest(Format::X8R8G8B8, 2, 1);
+    source.set(0, 0, 0x80800000);  // half-transparent red, premultiplied
+    source.set(1, 0, 0x00000000);  // fully transparent
+    dest.fill(0x0000FF);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dest.dc(), 0, 0, 2, 1, source.dc(), 0, 0, 2, 1, blend));
+    EXPECT_TRUE(pixelsEqual("premultiplied", dest, 2, {0x80007F, 0x0000FF}));
+}
+
+TEST(FillRect, ClippedAndConverted) {
+    struct Case {
+        const char* name;
+        RECT rect;
+        HRGN (*clip)();
+        std::vector<uint32_t> expected;  // 3x2, R5G6B5
+    };
+    // RGB(50, 50, 50) in R5G6B5: 00110 001100 00110.
+    constexpr uint32_t D = 0x3186, Z = 0;
+    const Case cases[] = {
+        {"1x1", {1, 0, 2, 1}, [] { return HRGN{}; }, {Z, D, Z, Z, Z, Z}},
+        {"whole", {0, 0, 3, 2}, [] { return HRGN{}; }, {D, D, D, D, D, D}},
+        {"beyond edges", {-5, 1, 9, 9}, [] { return HRGN{}; }, {Z, Z, Z, D, D, D}},
+        {"inverted is empty", {2, 2, 0, 0}, [] { return HRGN{}; }, {Z, Z, Z, Z, Z, Z}},
+        {"region clip", {0, 0, 3, 2}, [] { return CreateRectRgn(2, 0, 3, 2); }, {Z, Z, D, Z, Z, D}},
+    };
+    for (const Case& c : cases) {
+        TestBitmap dest(Format::R5G6B5, 3, 2);
+        HRGN region = c.clip();
+        if (region != nullptr) {
+            EXPECT_EQ(SelectClipRgn(dest.dc(), region), SIMPLEREGION);
+            DeleteObject(region);
+        }
+        HBRUSH brush = CreateSolidBrush(RGB(50, 50, 50));
+        EXPECT_TRUE(FillRect(dest.dc(), &c.rect, brush));
+        DeleteObject(brush);
+        EXPECT_TRUE(pixelsEqual(c.name, dest, 3, c.expected));
+    }
+}
+
+TEST(Clip, IntersectionsAndRemoval) {
+    TestBitmap dest(Format::X8R8G8B8, 4, 1);
+    EXPECT_EQ(IntersectClipRect(dest.dc(), 1, 0, 4, 1), SIMPLEREGION);
+    EXPECT_EQ(IntersectClipRect(dest.dc(), 0, 0, 3, 1), SIMPLEREGION);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dest.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.right, 3);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RECT all{0, 0, 4, 1};
+    FillRect(dest.dc(), &all, white);
+    EXPECT_TRUE(pixelsEqual("intersected", dest, 4, {K, W, W, K}));
+    EXPECT_EQ(IntersectClipRect(dest.dc(), 3, 0, 4, 1), NULLREGION);
+    EXPECT_EQ(SelectClipRgn(dest.dc(), nullptr), SIMPLEREGION);
+    FillRect(dest.dc(), &all, white);
+    EXPECT_TRUE(pixelsEqual("clip removed", dest, 4, {W, W, W, W}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "device_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace taskreel::test {
+namespace {
+
+std::string script() { return std::string(TASKREEL_SOURCE_DIR) + "/scripts/device"; }
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string valueAfter(const std::string& output, const std::string& key) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    }
+    return {};
+}
+
+}  // namespace
+
+DeviceSession::DeviceSession(DeviceOptions options) {
+    std::string command =
+        script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
+    if (!options.shell) command += " --server-only";
+    if (options.shell && !options.apps) command += " --no-apps";
+    if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";
+    m_output = run(command + " 2>&1");
+    m_display = valueAfter(m_output, "DISPLAY=");
+    m_startupDir = valueAfter(m_output, "TASKREEL_STARTUP_DIR=");
+    if (m_display.empty()) return;
+    if (const char* previous = std::getenv("DISPLAY")) {
+        m_hadDisplay = true;
+        m_previousDisplay = previous;
+    }
+    ::setenv("DISPLAY", m_display.c_str(), 1);
+    ::setenv("TASKREEL_STARTUP_DIR", m_startupDir.c_str(), 1);
+}
+
+DeviceSession::~DeviceSession() {
+    if (m_display.empty()) return;
+    run(script() + " stop " + m_display + " >/dev/null 2>&1");
+    if (m_hadDisplay) {
+        ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    ::unsetenv("TASKREEL_STARTUP_DIR");
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+}  // namespace taskreel::test

@@ -1,0 +1,131 @@
+// The task list against real windows: what qualifies, in which order, clones, and windows that
+// hide, hang or vanish.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "TaskListFixture.h"
+
+namespace taskreel::test {
+namespace {
+
+using TaskListTest = TaskListFixture;
+
+bool contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(TaskListTest, RealApplicationsBecomeTasksInHandleOrder) {
+    ChildProcess clock("xclock", {});
+    ChildProcess logo("xlogo", {});
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") && FindWindowW(nullptr, L"xlogo"); }));
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 2) << "the panel is no full-screen application";
+    EXPECT_LT(HandleToULong(manager.task(0)->m_hWnd), HandleToULong(manager.task(1)->m_hWnd));
+    std::vector<std::wstring> names = displayedNames();
+    EXPECT_TRUE(contains(names, L"xclock"));
+    EXPECT_TRUE(contains(names, L"xlogo"));
+    ChWindowTask* clockTask = manager.findTask(FindWindowW(nullptr, L"xclock"));
+    ASSERT_NE(clockTask, nullptr);
+    EXPECT_EQ(std::wstring(clockTask->m_sExeName.c_str()), L"xclock.exe");
+    EXPECT_EQ(clockTask->m_eOnRemove, OnRemoveType::Close);
+}
+
+TEST_F(TaskListTest, OnlyFullScreenWindowsQualify) {
+    startApp("placed exact", {"--placement", "exact"});
+    startApp("placed normal");
+    for (const char* placement : {"offbyone", "top100", "bottomtoohigh", "negativetop"})
+        ASSERT_NE(startApp(std::string("placed ") + placement, {"--placement", placement}), nullptr) << placement;
+    startApp("never shown", {"--hidden"});
+    std::vector<std::wstring> names = (refreshed(), displayedNames());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"placed exact", L"placed normal"}));
+}
+
+TEST_F(TaskListTest, ExclusionListsMatchWholeLowerCaseNames) {
+    startApp("Desktop");
+    startApp("My Desktop");
+    startApp("Mail");
+    m_settings.m_setExcludeWindows = {L"desktop", L"mail"};
+    std::vector<std::wstring> names = (refreshed(), displayedNames());
+    EXPECT_EQ(names, std::vector<std::wstring>{L"My Desktop"});
+
+    // A known task stays while its window lives, so the executable rule is tried on a new list.
+    s_pManager->destroy();
+    delete s_pManager;
+    m_settings.m_setExcludeWindows.clear();
+    m_settings.m_setExcludeExecutables = {L"taskreel_testapp.exe"};
+    EXPECT_EQ((refreshed(), displayedNames()).size(), 0u);
+}
+
+TEST_F(TaskListTest, ClonesShowAsTheirLowestHandle) {
+    startApp("Same", {"--count", "3"});
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Same 3") != nullptr; }));
+    HWND windows[] = {FindWindowW(nullptr, L"Same 1"), FindWindowW(nullptr, L"Same 2"), FindWindowW(nullptr, L"Same 3")};
+    HWND lowest = *std::min_element(std::begin(windows), std::end(windows), WindowOrder());
+
+    m_settings.m_eRemoveClones = RemoveClonesType::SameProcessName;
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 1);
+    EXPECT_EQ(manager.task(0)->m_hWnd, lowest);
+    EXPECT_EQ(manager.m_mWindows.size(), 3u);  // the others keep their tasks, hidden from the wheel
+    for (HWND window : windows) {
+        int count = -1;
+        EXPECT_EQ(manager.displayIndexOf(window, &count), 0);
+        EXPECT_EQ(count, 1);
+    }
+
+    m_settings.m_eRemoveClones = RemoveClonesType::SameWindowName;
+    EXPECT_EQ(refreshed().taskCount(), 3);  // the three names differ
+    m_settings.m_eRemoveClones = RemoveClonesType::None;
+    EXPECT_EQ(refreshed().taskCount(), 3);
+    int count = 0;
+    EXPECT_EQ(manager.displayIndexOf(windows[2], &count), static_cast<int>(std::count_if(std::begin(windows), std::end(windows), [&](HWND w) {
+                  return WindowOrder()(w, windows[2]);
+              })));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(manager.displayIndexOf(nullptr, &count), -1);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(TaskListTest, SameNamesOfDifferentProgramsMergeBySameWindowName) {
+    // The window manager renames managed windows that share a title, so the twins are unmanaged
+    // full-screen windows; the second one is the same program under another name.
+    std::string twin = std::string(TASKREEL_TESTAPP) + "-twin";
+    std::system(("cp '" TASKREEL_TESTAPP "' '" + twin + "'").c_str());
+    startApp("Twin", {"--placement", "exact"});
+    m_apps.push_back(std::make_unique<ChildProcess>(twin, std::vector<std::string>{"--title", "Twin", "--placement", "exact"}));
+    ASSERT_TRUE(waitUntil([&] { return (refreshed(), s_pManager->m_mWindows.size()) == 2; }, std::chrono::seconds(10)));
+    m_settings.m_eRemoveClones = RemoveClonesType::SameWindowName;
+    EXPECT_EQ(refreshed().taskCount(), 1);
+    m_settings.m_eRemoveClones = RemoveClonesType::SameWindowAndProcessName;
+    EXPECT_EQ(refreshed().taskCount(), 2);
+    m_settings.m_eRemoveClones = RemoveClonesType::SameProcessName;
+    EXPECT_EQ(refreshed().taskCount(), 2);
+    m_apps.clear();
+    ::unlink(twin.c_str());
+}
+
+TEST_F(TaskListTest, AHiddenApplicationStaysUntilItsWindowIsGone) {
+    HWND window = startApp("Hides soon", {"--hide-after", "300"});
+    ASSERT_EQ(refreshed().taskCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
+    EXPECT_EQ(refreshed().taskCount(), 1);
+    m_apps.clear();  // the application ends
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+    EXPECT_EQ(refreshed().taskCount(), 0);
+    EXPECT_FALSE(m_frame.isActive());  // an empty list hides the switcher
+}
+
+TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
+    HWND hung = startApp("Hangs", {"--hang-after", "200"});
+    startApp("Answers");
+    Sleep(400);
+    std::vector<std::wstring> names = (refreshed(), displayedNames());
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Answers"});
+    EXPECT_EQ(s_pManager->findTask(hung), nullptr);
+}
+
+}  // namespace
+}  // namespace taskreel::test

@@ -1,0 +1,180 @@
+// The wheel's motion replayed with exact clock readings: wrapping, strokes and flicks, and how each
+// scroll type coasts, snaps and freezes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "render/DisplayParameters.h"
+#include "settings/Config.h"
+#include "tasks/WindowManager.h"
+
+namespace {
+
+class WheelMotionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_settings.loadDefaults();
+        m_settings.m_bBackTexture = false;
+        m_settings.m_eRender = RenderType::GDI;
+        s_pSettings = &m_settings;
+        s_pFrame = &m_frame;
+        s_nScreenWidth = 240;
+        s_nScreenHeight = 320;
+        m_manager = std::make_unique<ChWindowManager>();
+        setTasks(5);
+    }
+    void TearDown() override {
+        m_manager->m_pTasks = nullptr;
+        m_manager.reset();
+        m_tasks.clear();
+        s_pFrame = nullptr;
+        s_pSettings = nullptr;
+    }
+    void setTasks(int n) {
+        m_tasks.clear();
+        m_pointers.clear();
+        for (int i = 0; i < n; ++i) m_tasks.push_back(std::make_unique<ChWindowTask>());
+        for (auto& task : m_tasks) m_pointers.push_back(task.get());
+        m_manager->m_pTasks = m_pointers.data();
+        m_manager->m_nTasks = n;
+    }
+    // A tracked stroke of `dy` pixels taking `seconds`, the stylus lifted at its end.
+    void stroke(const std::vector<int>& moves, double seconds) {
+        ChWindowManager& wheel = *m_manager;
+        m_now = 0.0;  // a stroke's times from zero are exact, so 0.3 s is 0.3 s
+        wheel.m_bPressed = true;
+        int y = 100;
+        wheel.strokeDown(y, m_now);
+        DWORD tick = wheel.m_nLastMoveTick + 500;  // after a pause: the first move starts tracking
+        for (int dy : moves) {
+            y += dy;
+            wheel.strokeMove(y, m_now, tick);
+            tick += 10;
+        }
+        wheel.m_bPressed = false;
+        m_now += seconds;
+        wheel.flick(m_now);
+    }
+    void frames(int count, double frameTime) {
+        for (int i = 0; i < count; ++i) {
+            m_now += frameTime;
+            m_manager->wheelStep(frameTime, m_now);
+        }
+    }
+
+    Settings m_settings{SettingsOwner::Taskreel};
+    ChMainFrame m_frame;
+    std::unique_ptr<ChWindowManager> m_manager;
+    std::vector<std::unique_ptr<ChWindowTask>> m_tasks;
+    std::vector<ChWindowTask*> m_pointers;
+    double m_now = 1000.0;
+};
+
+TEST_F(WheelMotionTest, WrapKeepsTheOffsetInRangeAndTheSnapTargetOnItsSlot) {
+    ChWindowManager& wheel = *m_manager;
+    wheel.m_nOffset = 300;
+    wheel.m_nSnapTarget = 460;
+    wheel.wrapOffset();
+    EXPECT_EQ(wheel.m_nOffset, -1180);
+    EXPECT_EQ(wheel.m_nSnapTarget, 460 - 1480);
+    for (int offset = -5000; offset <= 5000; offset += 37) {
+        wheel.m_nOffset = offset;
+        wheel.wrapOffset();
+        EXPECT_GE(wheel.m_nOffset, -1184) << offset;
+        EXPECT_LE(wheel.m_nOffset, 296) << offset;
+        EXPECT_EQ((offset - wheel.m_nOffset) % 1480, 0) << offset;
+    }
+    setTasks(0);
+    wheel.m_nOffset = 99999;
+    wheel.wrapOffset();  // an empty wheel has nothing to wrap and must not hang
+    EXPECT_EQ(wheel.m_nOffset, 99999);
+}
+
+TEST_F(WheelMotionTest, OnlyShortFastStrokesFlick) {
+    m_settings.m_eScrollType = ScrollType::Kinetic;
+    const struct {
+        int pixels;
+        double seconds;
+        bool flicks;
+    } cases[] = {{25, 0.2, true}, {20, 0.1, false}, {40, 0.3, false}, {-25, 0.2, true}};
+    for (const auto& c : cases) {
+        m_manager->m_bCoasting = false;
+        stroke({c.pixels}, c.seconds);
+        EXPECT_EQ(m_manager->m_bCoasting, c.flicks) << c.pixels << " px in " << c.seconds << " s";
+        if (c.flicks) {
+            EXPECT_EQ(m_manager->m_nDirection, c.pixels > 0 ? 1 : -1);
+        }
+    }
+}
+
+TEST_F(WheelMotionTest, FlickSpeedDependsOnTheScrollType) {
+    m_settings.m_eScrollType = ScrollType::Kinetic;
+    stroke({100}, 0.1);
+    EXPECT_DOUBLE_EQ(m_manager->m_dFlingFactor, 2.0);
+    EXPECT_DOUBLE_EQ(m_manager->m_dSpeed, 2400.0);
+    m_settings.m_eScrollType = ScrollType::Continuous;
+    stroke({100}, 0.1);
+    EXPECT_DOUBLE_EQ(m_manager->m_dSpeed, 1200.0);
+}
+
+TEST_F(WheelMotionTest, SmallReversalsStayInTheStroke) {
+    m_settings.m_eScrollType = ScrollType::Kinetic;
+    stroke({30, -2, 10}, 0.1);  // one segment of 38 pixels
+    EXPECT_TRUE(m_manager->m_bCoasting);
+    EXPECT_NEAR(m_manager->m_dSpeed, 1200 * (38 * 0.1) / (0.1 * 50.0), 1e-9);
+    stroke({30, -4, 10}, 0.1);  // reversed by 4: a new segment of 10 pixels, no flick
+    EXPECT_FALSE(m_manager->m_bCoasting);
+}
+
+TEST_F(WheelMotionTest, ContinuousTurnsAtTheScrollSpeedEveryFrame) {
+    m_settings.m_eScrollType = ScrollType::Continuous;
+    m_manager->m_nOffset = 0;
+    stroke({40}, 0.1);
+    int start = m_manager->m_nOffset;
+    frames(6, 1.0 / 60.0);  // 20 pixels a frame at 60 frames a second
+    EXPECT_EQ(m_manager->m_nOffset - start, 120);
+    EXPECT_TRUE(m_manager->m_bCoasting);
+}
+
+TEST_F(WheelMotionTest, SnapLandsOneSlotFurtherExactly) {
+    m_settings.m_eScrollType = ScrollType::Snap;
+    m_manager->m_nOffset = 160;  // task 0 centred
+    stroke({-30}, 0.1);
+    EXPECT_EQ(m_manager->m_nSnapTarget, 160 - 296);
+    int before = m_manager->m_nOffset;
+    frames(1, 0.1);
+    // 11/12 of the remaining distance in a frame of 0.1 s with SnapSpeed 10.
+    EXPECT_EQ(m_manager->m_nOffset - before, static_cast<int>((-136 - before) * (11.0f / 12.0f)));
+    for (int i = 0; i < 100 && m_manager->m_bCoasting; ++i) frames(1, 1.0 / 60.0);
+    EXPECT_FALSE(m_manager->m_bCoasting);
+    EXPECT_EQ(m_manager->m_nOffset, -136);
+}
+
+TEST_F(WheelMotionTest, KineticSnapSlowsThenSnapsToTheNearestSlot) {
+    m_settings.m_eScrollType = ScrollType::KineticSnap;
+    m_manager->m_nOffset = 160;
+    stroke({-60}, 0.1);
+    for (int i = 0; i < 2000 && m_manager->m_bCoasting; ++i) frames(1, 1.0 / 60.0);
+    EXPECT_FALSE(m_manager->m_bCoasting);
+    EXPECT_EQ((m_manager->m_nOffset - 160) % 296, 0) << m_manager->m_nOffset;
+}
+
+TEST_F(WheelMotionTest, FreezeHoldsTheWheelAfterACentreCrossing) {
+    m_settings.m_eScrollType = ScrollType::Continuous;
+    m_settings.m_nFreeze = 300;
+    m_manager->m_nOffset = 150;  // a slot centre just above the middle row (160)
+    frames(1, 1.0 / 60.0);        // sets the previous phase
+    stroke({40}, 0.1);
+    frames(2, 1.0 / 60.0);        // crosses the middle
+    ASSERT_TRUE(m_manager->m_bFrozen);
+    int held = m_manager->m_nOffset;
+    frames(12, 1.0 / 60.0);       // 0.2 s: still frozen
+    EXPECT_EQ(m_manager->m_nOffset, held);
+    frames(12, 1.0 / 60.0);       // past 0.3 s it goes on at the same speed
+    EXPECT_NE(m_manager->m_nOffset, held);
+    EXPECT_DOUBLE_EQ(m_manager->m_dSpeed, 1200.0);
+}
+
+}  // namespace
