@@ -54,7 +54,8 @@ ChMainFrame::ChMainFrame()
       m_hOldBackSkinBitmap(nullptr), m_hScreenSkinDC(nullptr), m_hScreenSkinBitmap(nullptr), m_hOldScreenSkinBitmap(nullptr),
       m_nMaxTextureSize(0), m_bActive(true), m_hTimerThread(nullptr), m_hTimerMutex(nullptr),
       m_hTimerExitEvent(nullptr), m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr),
-      m_nSavedOrientation(DMDO_0) {}
+      m_nSavedOrientation(DMDO_0), m_hEglDC(nullptr), m_eglDisplay(EGL_NO_DISPLAY), m_eglSurface(EGL_NO_SURFACE), m_eglConfig(nullptr),
+      m_eglContext(EGL_NO_CONTEXT), m_pDibBits(nullptr) {}
 
 bool ChMainFrame::create(HINSTANCE hInstance) {
     m_hInstance = hInstance;

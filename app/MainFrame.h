@@ -7,6 +7,7 @@
 #include "device/kernel.h"
 #include "device/shell.h"
 #include "device/user.h"
+#include "device/gles.h"
 
 class ChWindowTask;
 
@@ -82,6 +83,13 @@ public:
     HREGNOTIFY m_hNotify;
     IImagingFactory* m_pImagingFactory;
     int m_nSavedOrientation;
+    // The OpenGL ES back end (render/OpenGLBackEnd.cpp).
+    HDC m_hEglDC;
+    EGLDisplay m_eglDisplay;
+    EGLSurface m_eglSurface;
+    EGLConfig m_eglConfig;
+    EGLContext m_eglContext;
+    void* m_pDibBits;
 
 private:
     bool createGDI();
@@ -92,8 +100,17 @@ private:
     void destroyGDI();
     void destroyRealtime();
     void releaseOffscreen();
+    bool createOpenGL();
+    void setInitialGLState();
+    bool createCaptureDib();
+    void renderGL();
+    bool makeCurrentGL();
+    void clearCurrentGL();
+    void destroyOpenGL();
+    void composeCaptureHalfGL(HDC hTarget, HDC hScreen, bool bBackSkin);
     void composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin);
     void tintCapture(HDC hTarget);
+    void rebuildPicture(ChWindowTask* pTask);
     void drawProcessLabel(HDC hTarget, ChWindowTask* pTask);
     static DWORD timerThreadProc(LPVOID pParameter);
     void reactivate(HWND hPrevForeground);

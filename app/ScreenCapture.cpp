@@ -71,6 +71,10 @@ void ChMainFrame::composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin) {
     bool bLoaded = bBackSkin ? settings.m_bBackSkin : settings.m_bScreenSkin;
     HDC hSkin = bBackSkin ? m_hBackSkinDC : m_hScreenSkinDC;
     int nOpacity = bBackSkin ? settings.m_nBackSkinOpacity : settings.m_nScreenSkinOpacity;
+    if (settings.m_bTextureHalf && settings.m_eRender == RenderType::OpenGL) {
+        composeCaptureHalfGL(hTarget, hScreen, bBackSkin);
+        return;
+    }
     int nWidth = s_nScreenWidth;
     int nHeight = s_nScreenHeight;
     if (!bLoaded) {
@@ -118,6 +122,15 @@ void ChMainFrame::drawProcessLabel(HDC hTarget, ChWindowTask* pTask) {
     if (hProcess) CloseHandle(hProcess);
 }
 
+// A task's picture from the capture target, in the back end's form.
+void ChMainFrame::rebuildPicture(ChWindowTask* pTask) {
+    if (s_pSettings->m_eRender == RenderType::OpenGL) {
+        pTask->recreateGLFromMemory(static_cast<const WORD*>(m_pDibBits));
+    } else {
+        pTask->updateFromDC(m_hMemDC);
+    }
+}
+
 void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     const Settings& settings = *s_pSettings;
     if (settings.m_eRender == RenderType::Realtime) return;
@@ -156,14 +169,14 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     bool bGdi = settings.m_eRender == RenderType::GDI;
     if (settings.m_bBackTexture || (bGdi && (settings.m_dwBackColor >> 24) != 0)) {
         if (bGdi) tintCapture(hTarget);
-        if (s_pManager && s_pManager->m_pBackTask) s_pManager->m_pBackTask->updateFromDC(m_hMemDC);
+        if (s_pManager && s_pManager->m_pBackTask) rebuildPicture(s_pManager->m_pBackTask);
         composeCapture(hTarget, hSource, false);
     }
     if (settings.m_bShowProcInfo && pTask) drawProcessLabel(hTarget, pTask);
     profileEnd(L"ChMainFrame::captureScreen.BitBlt.toSurface");
 
     profileBegin(L"ChMainFrame::captureScreen.updateFromSurface");
-    if (pTask) pTask->updateFromDC(m_hMemDC);
+    if (pTask) rebuildPicture(pTask);
     profileEnd(L"ChMainFrame::captureScreen.updateFromSurface");
     pUpright.reset();
     ReleaseDC(nullptr, hScreen);

@@ -46,7 +46,7 @@ ChWindowManager::ChWindowManager()
       m_bPressed(false), m_bCoasting(false), m_bTapStops(false), m_bTracking(false), m_nDirection(1), m_bZoomOut(false),
       m_bSwitching(false), m_bRemoving(false), m_bWrapBefore(false), m_bWrapAfter(false), m_bDragLeft(false), m_nZoomIndex(0),
       m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_szExePath(), m_pBackTask(nullptr),
-      m_bStopped(false), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
+      m_bStopped(false), m_afBackVertices(), m_afBackTexCoords(), m_afBackColor(), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
       m_dSpeed(0.0), m_nLastMoveTick(0), m_nSnapTarget(0), m_nSnapIndex(0), m_bSnapVibrate(true), m_bSnapTargetSet(false),
       m_dLastFrame(0.0), m_bClockStarted(false) {
     s_pManager = this;

@@ -89,6 +89,9 @@ public:
     wchar_t m_szExePath[1000];
     ChWindowTask* m_pBackTask;
     bool m_bStopped;
+    GLfloat m_afBackVertices[16];
+    GLfloat m_afBackTexCoords[8];
+    GLfloat m_afBackColor[4];
     bool m_bFrozen;
     bool m_bVibrating;
     double m_dVibrateStart;
@@ -114,6 +117,9 @@ private:
     void fillArray();
     bool passesFilter(HWND hWnd);
     bool hasBackTask() const;
+    bool createBackGL();
+    void renderBackGL();
+    void setBlendingGL(bool bOn);
     void vibrate();
     void snapApproach(double dFrameTime);
     void applyFriction(double dFrameTime);

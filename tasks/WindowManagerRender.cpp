@@ -43,7 +43,12 @@ void ChWindowManager::render() {
     s_pFrame->makeCurrent();
 
     profileBegin(L"ChWindowManager::render.back");
-    if (m_pBackTask) m_pBackTask->draw();  // the GDI back ends have no blending to switch off
+    if (m_pBackTask) {
+        bool bGL = s_pSettings->m_eRender == RenderType::OpenGL;
+        if (bGL) setBlendingGL(false);  // the back window covers the previous frame completely
+        m_pBackTask->draw();
+        if (bGL) setBlendingGL(true);  // on again whatever Render/Alpha says
+    }
     stage(L"ChWindowManager::render.back\n");
     profileEnd(L"ChWindowManager::render.back");
 
@@ -191,9 +196,11 @@ void ChWindowManager::drawCopy(ChWindowTask* pTask, int nY, const wchar_t* szMov
 }
 
 // The GDI back ends have no back-colour quad: Realtime fills its frame with the colour instead.
-bool ChWindowManager::createBack() { return true; }
+bool ChWindowManager::createBack() { return s_pSettings->m_eRender == RenderType::OpenGL ? createBackGL() : true; }
 
-void ChWindowManager::renderBack() {}
+void ChWindowManager::renderBack() {
+    if (s_pSettings->m_eRender == RenderType::OpenGL) renderBackGL();
+}
 
 void ChWindowManager::destroyBack() {
     if (s_pSettings->m_bLog && (s_pSettings->m_dwBackColor >> 24) != 0) trace(L"ChWindowManager::destroyBack\n");

@@ -73,7 +73,7 @@ DWORD windowProcessMemoryKB(HWND hWnd) {
 }
 
 ChWindowTask::ChWindowTask()
-    : m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr), m_nBitmapWidth(0), m_nBitmapHeight(0), m_hWnd(nullptr),
+    : m_nTexture(0), m_afVertices(), m_afTexCoords(), m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr), m_nBitmapWidth(0), m_nBitmapHeight(0), m_hWnd(nullptr),
       m_nX(s_nScreenWidth / 2), m_nY(0), m_fScale(0.8f), m_bReturning(false), m_szExePath(new wchar_t[kPathLength]()),
       m_eOnRemove(OnRemoveType::Close), m_hIcon(nullptr), m_nIconWidth(0), m_nIconHeight(0), m_bRegistered(false) {}
 
@@ -93,7 +93,12 @@ bool ChWindowTask::create(HWND hWnd) {
         }
         m_sWindowName = szName;
     }
-    bool bResult = renderType() == RenderType::Realtime ? createRealtime(hWnd) : createGDI(hWnd);
+    bool bResult;
+    switch (renderType()) {
+    case RenderType::OpenGL: bResult = createOpenGL(hWnd); break;
+    case RenderType::Realtime: bResult = createRealtime(hWnd); break;
+    default: bResult = createGDI(hWnd); break;
+    }
     if (bResult && logOn()) trace(L"WindowTask create: 0x%08X, create success\n", HandleToULong(hWnd));
     return bResult;
 }
@@ -151,6 +156,10 @@ void ChWindowTask::drawInfo(HWND hWnd, HDC hDC, int nWidth, int nHeight) {
 ChWindowTask::~ChWindowTask() {
     delete[] m_szExePath;
     m_szExePath = nullptr;
+    if (renderType() == RenderType::OpenGL) {
+        destroyOpenGL();
+        return;
+    }
     if (renderType() == RenderType::Realtime) {
         if (m_hWnd && m_hIcon) DestroyIcon(m_hIcon);
         return;
@@ -165,7 +174,8 @@ void ChWindowTask::moveWindow(int nY, float fScale) {
     profileBegin(L"ChWindowTask::moveWindow");
     m_nY = nY;
     m_fScale = fScale;
-    // The GDI back ends work out their rectangle when they draw; nothing to rebuild here.
+    // The GDI back ends work out their rectangle when they draw; OpenGL ES keeps vertices.
+    if (renderType() == RenderType::OpenGL && visible()) moveWindowGL();
     profileEnd(L"ChWindowTask::moveWindow");
 }
 
@@ -188,7 +198,9 @@ void ChWindowTask::draw() {
         moveWindow(m_nY, m_fScale);
     }
     if (!visible()) return;
-    if (renderType() == RenderType::Realtime) {
+    if (renderType() == RenderType::OpenGL) {
+        renderOpenGL();
+    } else if (renderType() == RenderType::Realtime) {
         renderRealtime();
     } else {
         renderGDI();
@@ -226,4 +238,6 @@ void ChWindowTask::updateFromDC(HDC hDC) {
     StretchBlt(m_hDC, 0, 0, m_nBitmapWidth, m_nBitmapHeight, hDC, 0, 0, s_nScreenWidth, s_nScreenHeight, SRCCOPY);
 }
 
-void ChWindowTask::updateTexture(HWND) {}
+void ChWindowTask::updateTexture(HWND hWnd) {
+    if (renderType() == RenderType::OpenGL) updateGLTexture(hWnd);
+}

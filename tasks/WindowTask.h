@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "device/gdi.h"
+#include "device/gles.h"
 #include "settings/Config.h"
 
 struct CloneEntry {
@@ -36,6 +37,13 @@ public:
     bool isPastRemoveLine() const;
     bool isOffScreen() const;
     float alpha() const;
+    // OpenGL ES pictures (tasks/WindowTaskGL.cpp) from a bottom-up 16-bit image of the screenshot size.
+    bool updateGLFromMemory(const WORD* pPixels);
+    bool recreateGLFromMemory(const WORD* pPixels);
+
+    GLuint m_nTexture;
+    GLfloat m_afVertices[16];
+    GLfloat m_afTexCoords[8];
 
     HDC m_hDC;
     HBITMAP m_hBitmap;
@@ -66,6 +74,11 @@ private:
     void drawInfo(HWND hWnd, HDC hDC, int nWidth, int nHeight);
     void renderGDI();
     void renderRealtime();
+    bool createOpenGL(HWND hWnd);
+    void updateGLTexture(HWND hWnd);
+    void moveWindowGL();
+    void renderOpenGL();
+    void destroyOpenGL();
 };
 
 // The memory in use by a window's process, in kilobytes.

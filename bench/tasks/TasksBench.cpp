@@ -1,6 +1,11 @@
-// The cost of one wheel frame and of one refresh, measured on a device of the benchmark's own.
+// The cost of the switcher's work on a device of the benchmark's own: one frame of each back end
+// with eight tasks, one screen capture into a task's picture (capture, conversion, upload), and a
+// refresh of the task list over 10 and 50 windows. The device is 480x800 unless
+// TASKREEL_BENCH_SIZE says otherwise (for example 240x320).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,35 +22,11 @@ namespace {
 using taskreel::test::ChildProcess;
 using taskreel::test::DeviceSession;
 
-// The switcher's state around a task list: settings, a frame with an off-screen target.
-struct Switcher {
-    explicit Switcher(RenderType eRender) {
-        settings.loadDefaults();
-        settings.m_eRender = eRender;
-        settings.m_bLog = false;
-        settings.m_nBitsPerPixel = 16;
-        s_pSettings = &settings;
-        s_pFrame = &frame;
-        s_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-        s_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-        frame.m_hOffDC = CreateCompatibleDC(nullptr);
-        frame.m_hOffBitmap = CreateBitmap(s_nScreenWidth, s_nScreenHeight, 1, 16, nullptr);
-        frame.m_hOldOffBitmap = static_cast<HBITMAP>(SelectObject(frame.m_hOffDC, frame.m_hOffBitmap));
-        manager = new ChWindowManager();
-    }
-    ~Switcher() {
-        manager->destroy();
-        delete manager;
-        SelectObject(frame.m_hOffDC, frame.m_hOldOffBitmap);
-        DeleteObject(frame.m_hOffBitmap);
-        DeleteDC(frame.m_hOffDC);
-        s_pFrame = nullptr;
-        s_pSettings = nullptr;
-    }
-    Settings settings{SettingsOwner::Taskreel};
-    ChMainFrame frame;
-    ChWindowManager* manager;
-};
+taskreel::test::DeviceOptions benchDevice() {
+    taskreel::test::DeviceOptions options{480, 800, true, false, ""};
+    if (const char* size = std::getenv("TASKREEL_BENCH_SIZE")) std::sscanf(size, "%dx%d", &options.width, &options.height);
+    return options;
+}
 
 // One device for the whole run (the layer keeps a thread's X connection to the first display it
 // saw), filled with full-screen windows of the test application as the benchmarks need them.
@@ -66,39 +47,96 @@ public:
     }
 
 private:
-    Device() : m_session(taskreel::test::DeviceOptions{480, 800, true, false, ""}) {}
+    Device() : m_session(benchDevice()) {}
     DeviceSession m_session;
     std::vector<std::unique_ptr<ChildProcess>> m_apps;
     int m_windows = 0;
 };
 
+// The switcher of one pass, shown: its settings, frame, back end and task list.
+class Switcher {
+public:
+    explicit Switcher(RenderType eRender) {
+        m_settings.loadDefaults();
+        m_settings.m_eRender = eRender;
+        m_settings.m_bLog = false;
+        s_pSettings = &m_settings;
+        s_pFrame = &m_frame;
+        m_ready = m_frame.create(GetModuleHandleW(nullptr)) && m_frame.createRenderer();
+        if (!m_ready) return;
+        (new ChWindowManager())->refresh();
+        m_frame.onIdle(true);
+    }
+    ~Switcher() {
+        if (m_ready) {
+            m_frame.destroy();
+            delete s_pManager;
+            s_pManager = nullptr;
+        }
+        s_pFrame = nullptr;
+        s_pSettings = nullptr;
+    }
+    Switcher(const Switcher&) = delete;
+    Switcher& operator=(const Switcher&) = delete;
+
+    bool ready() const { return m_ready && s_pManager != nullptr; }
+    ChMainFrame& frame() { return m_frame; }
+
+private:
+    Settings m_settings{SettingsOwner::Taskreel};
+    ChMainFrame m_frame;
+    bool m_ready = false;
+};
+
 void frameWithEightTasks(benchmark::State& state, RenderType eRender) {
     Device::instance().ensureWindows(8);
     Switcher switcher(eRender);
-    switcher.manager->refresh();
-    if (switcher.manager->taskCount() != 8) state.SkipWithError("the device did not show eight windows");
+    if (!switcher.ready() || s_pManager->taskCount() != 8) {
+        state.SkipWithError("the switcher did not start with eight tasks");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         Sleep(1);  // a frame time of exactly 0 draws nothing; the pause is no part of the frame
         state.ResumeTiming();
-        switcher.manager->render();
+        switcher.frame().render();
     }
+}
+
+void screenshotOfOneTask(benchmark::State& state, RenderType eRender) {
+    Device::instance().ensureWindows(8);
+    Switcher switcher(eRender);
+    if (!switcher.ready() || s_pManager->taskCount() == 0) {
+        state.SkipWithError("the switcher did not start");
+        return;
+    }
+    ChWindowTask* pTask = s_pManager->task(0);
+    for (auto _ : state) switcher.frame().captureScreen(pTask);
 }
 
 void BM_GdiFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::GDI); }
 void BM_RealtimeFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::Realtime); }
+void BM_OpenGLFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::OpenGL); }
+void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI); }
+void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL); }
 
 void BM_Refresh(benchmark::State& state) {
     Device::instance().ensureWindows(static_cast<int>(state.range(0)));
     Switcher switcher(RenderType::GDI);
-    switcher.manager->refresh();  // the tasks exist: each refresh after this only checks them
-    for (auto _ : state) switcher.manager->refresh();
-    state.counters["tasks"] = switcher.manager->taskCount();
+    if (!switcher.ready()) {
+        state.SkipWithError("the switcher did not start");
+        return;
+    }
+    for (auto _ : state) s_pManager->refresh();  // the tasks exist: each refresh only checks them
+    state.counters["tasks"] = s_pManager->taskCount();
 }
 
 }  // namespace
 
 BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealtimeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiScreenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -82,17 +82,17 @@ void appendPadded(std::wstring& out, std::wstring_view text, const Conversion& c
 }
 
 std::string narrowSpec(const Conversion& c, const char* size, char type) {
-    std::string spec = "%" + c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-    return spec + size + type;
+    std::string pattern = "%" + c.flags;
+    if (c.width >= 0) pattern += std::to_string(c.width);
+    if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+    return pattern + size + type;
 }
 
 template <typename T>
 void appendNumber(std::wstring& out, const Conversion& c, const char* size, T value) {
-    std::string spec = narrowSpec(c, size, static_cast<char>(c.type));
+    std::string pattern = narrowSpec(c, size, static_cast<char>(c.type));
     char buffer[512];
-    int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    int n = std::snprintf(buffer, sizeof buffer, pattern.c_str(), value);
     if (n < 0) return;
     size_t length = std::min(static_cast<size_t>(n), sizeof buffer - 1);
     for (size_t i = 0; i < length; ++i) out += static_cast<wchar_t>(static_cast<unsigned char>(buffer[i]));

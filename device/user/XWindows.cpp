@@ -85,11 +85,11 @@ DWORD pidFromXRes(Display* display, Window window) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(display, &eventBase, &errorBase)) return 0;
     auto query = [display](Window resource) -> long {
-        XResClientIdSpec spec{resource, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec request{resource, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* ids = nullptr;
         long pid = -1;
-        if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success) {
+        if (XResQueryClientIds(display, 1, &request, &count, &ids) == Success) {
             for (long i = 0; i < count; ++i) {
                 pid_t value = XResGetClientPid(&ids[i]);
                 if (value > 0) pid = value;

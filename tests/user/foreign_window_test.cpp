@@ -111,11 +111,17 @@ TEST_F(ForeignWindowTest, RaisingWithoutActivationKeepsTheForegroundWindow) {
     HWND logo = waitForWindow(L"XLogo", nullptr);
     HWND eyes = waitForWindow(L"XEyes", nullptr);
     ASSERT_TRUE(logo && eyes);
+    // Every application of the device first: one that maps later takes the foreground itself.
+    ASSERT_TRUE(waitForWindow(L"XClock", nullptr) && waitForWindow(L"XCalc", nullptr));
+    Sleep(300);
     ASSERT_TRUE(SetForegroundWindow(eyes));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == eyes; }));
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
+    Sleep(300);  // time for the window manager to act, had it taken the raise as an activation
     EXPECT_EQ(GetForegroundWindow(), eyes);
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE));
-    EXPECT_EQ(GetForegroundWindow(), logo);
+    // The window manager activates it in its own time.
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == logo; }));
 }
 
 TEST_F(ForeignWindowTest, RefusedAndDelayedCloseLeaveTheWindowForAWhile) {

@@ -1,0 +1,99 @@
+// The image cache and the image services.
+#include "config_app/Image.h"
+
+#include "device/gdi.h"
+#include "device/kernel.h"
+
+std::map<int, IImage*> ChImageCache::s_mImages;
+IImagingFactory* ChImageCache::s_pFactory = nullptr;
+bool ChImageCache::s_bComInitialised = false;
+
+bool ChImageCache::createFactory() {
+    if (s_pFactory != nullptr) return true;
+    if (!s_bComInitialised) {
+        if (FAILED(CoInitializeEx(nullptr, 0))) return false;
+        s_bComInitialised = true;
+    }
+    return SUCCEEDED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
+                                      reinterpret_cast<void**>(&s_pFactory))) &&
+           s_pFactory != nullptr;
+}
+
+IImage* ChImageCache::find(int nResourceId) {
+    auto it = s_mImages.find(nResourceId);
+    return it == s_mImages.end() ? nullptr : it->second;
+}
+
+void ChImageCache::store(int nResourceId, IImage* pImage) { s_mImages[nResourceId] = pImage; }
+
+void ChImageCache::releaseAll() {
+    for (auto& entry : s_mImages) entry.second->Release();
+    s_mImages.clear();
+    if (s_pFactory != nullptr) s_pFactory->Release();
+    s_pFactory = nullptr;
+    if (s_bComInitialised) CoUninitialize();
+    s_bComInitialised = false;
+}
+
+namespace {
+
+bool fillSize(ChImage& image, IImage* pImage) {
+    ImageInfo info{};
+    if (FAILED(pImage->GetImageInfo(&info))) return false;
+    image.m_pImage = pImage;
+    image.m_nWidth = static_cast<int>(info.Width);
+    image.m_nHeight = static_cast<int>(info.Height);
+    return true;
+}
+
+// Decodes the resource straight from the program's read-only resource memory: the factory is
+// asked not to copy or free it.
+IImage* decodeResource(int nResourceId) {
+    IImagingFactory* pFactory = ChImageCache::factory();
+    if (pFactory == nullptr) return nullptr;
+    HMODULE hModule = GetModuleHandleW(nullptr);
+    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(nResourceId), L"PNG");
+    if (hResource == nullptr) return nullptr;
+    DWORD dwSize = SizeofResource(hModule, hResource);
+    HGLOBAL hData = LoadResource(hModule, hResource);
+    const void* pBytes = hData != nullptr ? LockResource(hData) : nullptr;
+    if (pBytes == nullptr || dwSize == 0) return nullptr;
+    IImage* pImage = nullptr;
+    if (FAILED(pFactory->CreateImageFromBuffer(pBytes, dwSize, BufferDisposalFlagNone, &pImage))) return nullptr;
+    return pImage;
+}
+
+}  // namespace
+
+bool loadImage(ChImage& image, int nResourceId) {
+    IImage* pImage = ChImageCache::find(nResourceId);
+    if (pImage == nullptr) {
+        pImage = decodeResource(nResourceId);
+        if (pImage == nullptr) return false;
+        ChImageCache::store(nResourceId, pImage);
+    }
+    return fillSize(image, pImage);
+}
+
+bool loadImageFile(ChImage& image, const wchar_t* szPath) {
+    IImagingFactory* pFactory = ChImageCache::factory();
+    IImage* pImage = nullptr;
+    if (pFactory == nullptr || FAILED(pFactory->CreateImageFromFile(szPath, &pImage))) return false;
+    if (!fillSize(image, pImage)) {
+        pImage->Release();
+        return false;
+    }
+    return true;
+}
+
+void drawImage(const ChImage& image, HDC hdc, int x, int y) {
+    drawImageStretched(image, hdc, x, y, x + image.m_nWidth, y + image.m_nHeight);
+}
+
+void drawImageStretched(const ChImage& image, HDC hdc, int nLeft, int nTop, int nRight, int nBottom) {
+    if (image.m_nWidth == 0 || image.m_nHeight == 0 || image.m_pImage == nullptr) return;
+    const RECT rc{nLeft, nTop, nRight, nBottom};
+    image.m_pImage->Draw(hdc, &rc, nullptr);
+}
+
+void releaseImages() { ChImageCache::releaseAll(); }

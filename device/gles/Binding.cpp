@@ -1,0 +1,324 @@
+// "libGLES_CM.dll": the handheld's OpenGL ES 1.x library, as a binding over the system's Mesa.
+//
+// Where to start reading: the Mesa struct holds the system's entry points, opened once when the
+// first call needs them; below it, the exported functions. GL calls go straight through. EGL calls
+// translate the handheld's native handles: a window DC (any DC, or EGL_DEFAULT_DISPLAY) stands for
+// the device's X display, which this library opens once; a window handle is the X window id.
+//
+// eglMakeCurrent keeps the viewport equal to the window's size. The handheld's window has the
+// screen's size from its creation on, and its programs never set a viewport (glViewport is not
+// even among the entry points they bind); here the window manager may give the window its final
+// size only after the surface was first bound, and GL keeps the viewport of that first binding.
+//
+// eglChooseConfig puts the configs whose native visual is the device's first. EGL's own order is
+// not the device's: depending on the attributes asked for and on Mesa's version, deeper configs
+// (RGBA8888, RGB888) come first, and on the device's 16-bit (RGB565) windows those draw wrong
+// colours without reporting any error. The programs take the first config they are given, so that
+// first config must be one that draws right.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "device/gles.h"
+#include "device/host.h"
+
+namespace {
+
+// EGL_KHR_platform_x11: the platform of a display given by an Xlib Display pointer.
+constexpr unsigned kPlatformX11 = 0x31D5;
+
+// The signatures Mesa publishes where they differ from the handheld's: its native display is an
+// Xlib Display and its native window an X window id.
+using GetDisplayProc = EGLDisplay (*)(void* nativeDisplay);
+using GetPlatformDisplayProc = EGLDisplay (*)(unsigned platform, void* nativeDisplay, const intptr_t* attributes);
+using CreateWindowSurfaceProc = EGLSurface (*)(EGLDisplay, EGLConfig, unsigned long window, const EGLint*);
+using QuerySurfaceProc = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint attribute, EGLint* value);
+using ViewportProc = void (*)(GLint x, GLint y, GLsizei width, GLsizei height);
+
+constexpr EGLint kSurfaceHeight = 0x3056;  // EGL_HEIGHT
+constexpr EGLint kSurfaceWidth = 0x3057;   // EGL_WIDTH
+
+struct Mesa {
+    void* egl = nullptr;
+    void* gles = nullptr;
+    GetDisplayProc eglGetDisplay = nullptr;
+    GetPlatformDisplayProc eglGetPlatformDisplay = nullptr;
+    CreateWindowSurfaceProc eglCreateWindowSurface = nullptr;
+    QuerySurfaceProc eglQuerySurface = nullptr;
+    ViewportProc glViewport = nullptr;
+#define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
+    X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
+    X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
+    X(glClear) X(glClearColor) X(glGetIntegerv) X(glEnable) X(glGenTextures) X(glBindTexture) X(glTexImage2D)      \
+    X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f) X(glVertexPointer) X(glDrawElements)          \
+    X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString) X(glTexCoordPointer) X(glBlendFunc) X(glDisable)
+#define DEVICE_GLES_MEMBER(name) decltype(&::name) name = nullptr;
+    DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_MEMBER)
+#undef DEVICE_GLES_MEMBER
+};
+
+template <typename Proc>
+void bind(void* library, const char* name, Proc& proc) {
+    proc = library ? reinterpret_cast<Proc>(::dlsym(library, name)) : nullptr;
+}
+
+// Mesa's libraries, opened on first use and kept for the life of the process (as this library is).
+const Mesa& mesa() {
+    static const Mesa bound = [] {
+        Mesa m;
+        m.egl = ::dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        m.gles = ::dlopen("libGLESv1_CM.so.1", RTLD_NOW | RTLD_LOCAL);
+        bind(m.egl, "eglGetDisplay", m.eglGetDisplay);
+        bind(m.egl, "eglGetPlatformDisplay", m.eglGetPlatformDisplay);
+        bind(m.egl, "eglCreateWindowSurface", m.eglCreateWindowSurface);
+        bind(m.egl, "eglQuerySurface", m.eglQuerySurface);
+        bind(m.gles, "glViewport", m.glViewport);
+#define DEVICE_GLES_BIND(name) bind(#name[0] == 'e' ? m.egl : m.gles, #name, m.name);
+        DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
+#undef DEVICE_GLES_BIND
+        return m;
+    }();
+    return bound;
+}
+
+// The device's X display, opened once: Mesa identifies an EGL display by this pointer.
+Display* deviceDisplay() {
+    static std::mutex lock;
+    static Display* display = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    if (display == nullptr) display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// The visual of the device's windows: the device layer creates them with the screen's default one.
+VisualID deviceVisual() {
+    Display* display = deviceDisplay();
+    return display ? XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display))) : 0;
+}
+
+// The surface size each context's viewport was last set to. Contexts are bound on one thread at a
+// time, but may move between threads, so the table is shared.
+struct ViewportRecord {
+    EGLint width = 0;
+    EGLint height = 0;
+};
+std::mutex g_viewportLock;
+std::map<EGLContext, ViewportRecord> g_viewports;
+
+// After a context was bound to a surface: a viewport of the surface's current size, when that
+// size is not the one the context last had.
+void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context) {
+    const Mesa& m = mesa();
+    if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT || !m.eglQuerySurface || !m.glViewport) return;
+    EGLint width = 0, height = 0;
+    if (!m.eglQuerySurface(display, surface, kSurfaceWidth, &width) || !m.eglQuerySurface(display, surface, kSurfaceHeight, &height)) return;
+    std::lock_guard<std::mutex> guard(g_viewportLock);
+    ViewportRecord& record = g_viewports[context];
+    if (record.width == width && record.height == height) return;
+    record = {width, height};
+    m.glViewport(0, 0, width, height);
+}
+
+void forgetContext(EGLContext context) {
+    std::lock_guard<std::mutex> guard(g_viewportLock);
+    g_viewports.erase(context);
+}
+
+// An error of the binding's own (a call that never reached Mesa), reported by the next eglGetError.
+thread_local EGLint t_bindingError = EGL_SUCCESS;
+
+EGLBoolean refuse(EGLint error) {
+    t_bindingError = error;
+    return EGL_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+EGLDisplay eglGetDisplay(EGLNativeDisplayType) {
+    Display* display = deviceDisplay();
+    if (display == nullptr) return EGL_NO_DISPLAY;
+    if (mesa().eglGetPlatformDisplay) return mesa().eglGetPlatformDisplay(kPlatformX11, display, nullptr);
+    if (mesa().eglGetDisplay) return mesa().eglGetDisplay(display);
+    return EGL_NO_DISPLAY;
+}
+
+EGLBoolean eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor) {
+    return mesa().eglInitialize ? mesa().eglInitialize(display, major, minor) : refuse(EGL_NOT_INITIALIZED);
+}
+
+EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig* configs, EGLint configSize, EGLint* count) {
+    const Mesa& m = mesa();
+    if (!m.eglChooseConfig || !m.eglGetConfigAttrib) return refuse(EGL_NOT_INITIALIZED);
+    if (count == nullptr) return refuse(EGL_BAD_PARAMETER);
+    EGLint total = 0;
+    if (!m.eglChooseConfig(display, attributes, nullptr, 0, &total)) return EGL_FALSE;
+    if (configs == nullptr) {
+        *count = total;
+        return EGL_TRUE;
+    }
+    std::vector<EGLConfig> all(static_cast<size_t>(std::max(total, 0)));
+    if (total > 0 && !m.eglChooseConfig(display, attributes, all.data(), total, &total)) return EGL_FALSE;
+    all.resize(static_cast<size_t>(std::max(total, 0)));
+    VisualID visual = deviceVisual();
+    std::stable_partition(all.begin(), all.end(), [&](EGLConfig config) {
+        EGLint id = 0;
+        return m.eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual;
+    });
+    EGLint copied = std::min<EGLint>(std::max(configSize, 0), static_cast<EGLint>(all.size()));
+    std::copy_n(all.begin(), copied, configs);
+    *count = copied;
+    return EGL_TRUE;
+}
+
+EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativeWindowType window, const EGLint* attributes) {
+    if (!mesa().eglCreateWindowSurface) {
+        refuse(EGL_NOT_INITIALIZED);
+        return EGL_NO_SURFACE;
+    }
+    if (window == nullptr) {
+        refuse(EGL_BAD_NATIVE_WINDOW);
+        return EGL_NO_SURFACE;
+    }
+    return mesa().eglCreateWindowSurface(display, config, device::xidOf(window), attributes);
+}
+
+EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext shareContext, const EGLint* attributes) {
+    if (!mesa().eglCreateContext) {
+        refuse(EGL_NOT_INITIALIZED);
+        return EGL_NO_CONTEXT;
+    }
+    return mesa().eglCreateContext(display, config, shareContext, attributes);
+}
+
+EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context) {
+    if (!mesa().eglMakeCurrent) return refuse(EGL_NOT_INITIALIZED);
+    if (!mesa().eglMakeCurrent(display, draw, read, context)) return EGL_FALSE;
+    followSurfaceSize(display, draw, context);
+    return EGL_TRUE;
+}
+
+EGLBoolean eglWaitGL(void) { return mesa().eglWaitGL ? mesa().eglWaitGL() : refuse(EGL_NOT_INITIALIZED); }
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    return mesa().eglSwapBuffers ? mesa().eglSwapBuffers(display, surface) : refuse(EGL_NOT_INITIALIZED);
+}
+
+EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context) {
+    forgetContext(context);
+    return mesa().eglDestroyContext ? mesa().eglDestroyContext(display, context) : refuse(EGL_NOT_INITIALIZED);
+}
+
+EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
+    return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
+}
+
+EGLBoolean eglTerminate(EGLDisplay display) {
+    return mesa().eglTerminate ? mesa().eglTerminate(display) : refuse(EGL_NOT_INITIALIZED);
+}
+
+EGLBoolean eglGetConfigAttrib(EGLDisplay display, EGLConfig config, EGLint attribute, EGLint* value) {
+    return mesa().eglGetConfigAttrib ? mesa().eglGetConfigAttrib(display, config, attribute, value) : refuse(EGL_NOT_INITIALIZED);
+}
+
+const char* eglQueryString(EGLDisplay display, EGLint name) {
+    if (!mesa().eglQueryString) {
+        refuse(EGL_NOT_INITIALIZED);
+        return nullptr;
+    }
+    return mesa().eglQueryString(display, name);
+}
+
+EGLint eglGetError(void) {
+    EGLint mesaError = mesa().eglGetError ? mesa().eglGetError() : EGL_SUCCESS;
+    EGLint error = t_bindingError != EGL_SUCCESS ? t_bindingError : mesaError;
+    t_bindingError = EGL_SUCCESS;
+    return error;
+}
+
+// GL calls reach Mesa unchanged. Without Mesa no context can ever be current, so they do nothing.
+void glClear(GLbitfield mask) {
+    if (mesa().glClear) mesa().glClear(mask);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (mesa().glClearColor) mesa().glClearColor(red, green, blue, alpha);
+}
+
+void glGetIntegerv(GLenum name, GLint* values) {
+    if (mesa().glGetIntegerv) mesa().glGetIntegerv(name, values);
+}
+
+void glEnable(GLenum capability) {
+    if (mesa().glEnable) mesa().glEnable(capability);
+}
+
+void glGenTextures(GLsizei count, GLuint* textures) {
+    if (mesa().glGenTextures) mesa().glGenTextures(count, textures);
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    if (mesa().glBindTexture) mesa().glBindTexture(target, texture);
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, GLenum format,
+                  GLenum type, const GLvoid* pixels) {
+    if (mesa().glTexImage2D) mesa().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void glTexParameterx(GLenum target, GLenum name, GLfixed value) {
+    if (mesa().glTexParameterx) mesa().glTexParameterx(target, name, value);
+}
+
+GLenum glGetError(void) { return mesa().glGetError ? mesa().glGetError() : static_cast<GLenum>(GL_INVALID_OPERATION); }
+
+void glDeleteTextures(GLsizei count, const GLuint* textures) {
+    if (mesa().glDeleteTextures) mesa().glDeleteTextures(count, textures);
+}
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    if (mesa().glColor4f) mesa().glColor4f(red, green, blue, alpha);
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (mesa().glVertexPointer) mesa().glVertexPointer(size, type, stride, pointer);
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (mesa().glDrawElements) mesa().glDrawElements(mode, count, type, indices);
+}
+
+void glClearDepthf(GLclampf depth) {
+    if (mesa().glClearDepthf) mesa().glClearDepthf(depth);
+}
+
+void glEnableClientState(GLenum array) {
+    if (mesa().glEnableClientState) mesa().glEnableClientState(array);
+}
+
+void glFinish(void) {
+    if (mesa().glFinish) mesa().glFinish();
+}
+
+const GLubyte* glGetString(GLenum name) { return mesa().glGetString ? mesa().glGetString(name) : nullptr; }
+
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (mesa().glTexCoordPointer) mesa().glTexCoordPointer(size, type, stride, pointer);
+}
+
+void glBlendFunc(GLenum sourceFactor, GLenum destinationFactor) {
+    if (mesa().glBlendFunc) mesa().glBlendFunc(sourceFactor, destinationFactor);
+}
+
+void glDisable(GLenum capability) {
+    if (mesa().glDisable) mesa().glDisable(capability);
+}
+
+}  // extern "C"

@@ -1,0 +1,232 @@
+// The frame's OpenGL ES back end: EGL on the main window through the run-time binding, the
+// initial GL state, the 16-bit DIB section that receives screen captures, one frame, the current
+// context, and the teardown.
+//
+// The context is current only between makeCurrent and the following clearCurrent: the window
+// manager and the window tasks bracket their own GL work, and the frame never holds the context
+// while the window manager runs.
+#include "app/MainFrame.h"
+#include "diagnostics/Log.h"
+#include "diagnostics/Profiler.h"
+#include "render/DisplayParameters.h"
+#include "render/OpenGLBinding.h"
+#include "settings/Config.h"
+#include "tasks/WindowManager.h"
+
+namespace {
+
+bool logOn() { return s_pSettings->m_bLog; }
+
+void log(const wchar_t* szText) {
+    if (logOn()) trace(szText);
+}
+
+// Logs the GL error left by the call before, with that call's text.
+void checkGL(const wchar_t* szText) {
+    GLenum nError = s_gles.glGetError();
+    if (nError != GL_NO_ERROR && logOn()) trace(szText, static_cast<int>(nError));
+}
+
+int eglError() { return static_cast<int>(s_gles.eglGetError()); }
+
+const char* glText(GLenum nName) {
+    const GLubyte* pText = s_gles.glGetString(nName);
+    return pText ? reinterpret_cast<const char*>(pText) : "";
+}
+
+}  // namespace
+
+bool ChMainFrame::createOpenGL() {
+    if (!loadOpenGL()) return false;
+    m_hEglDC = GetDC(m_hWnd);
+    m_eglDisplay = s_gles.eglGetDisplay(m_hEglDC);
+    if (m_eglDisplay == EGL_NO_DISPLAY) {
+        log(L"eglGetDisplay failed\n");
+        return false;
+    }
+    log(L"eglGetDisplay, OK\n");
+
+    EGLint nMajor = 0, nMinor = 0;
+    if (!s_gles.eglInitialize(m_eglDisplay, &nMajor, &nMinor)) {
+        if (logOn()) trace(L"eglInitialize failed, eglGetError: %d\n", eglError());
+        return false;
+    }
+    if (logOn()) trace(L"eglInitialize, OK, major: %d, minor: %d\n", static_cast<int>(nMajor), static_cast<int>(nMinor));
+
+    // Every config the display offers matches an empty attribute list; the first one is taken.
+    const EGLint anAttributes[] = {EGL_NONE};
+    EGLConfig aConfigs[100] = {};
+    EGLint nConfigs = 0;
+    if (!s_gles.eglChooseConfig(m_eglDisplay, anAttributes, aConfigs, 100, &nConfigs)) {
+        if (logOn()) trace(L"eglChooseConfig failed, eglGetError: %d\n", eglError());
+        return false;
+    }
+    log(L"eglChooseConfig, OK\n");
+    if (nConfigs == 0) {
+        log(L"eglChooseConfig: no matching configs.\n");
+        return false;
+    }
+    if (logOn()) trace(L"matching configs: %d\n", static_cast<int>(nConfigs));
+
+    m_eglConfig = aConfigs[0];
+    m_eglSurface = s_gles.eglCreateWindowSurface(m_eglDisplay, m_eglConfig, m_hWnd, nullptr);
+    if (m_eglSurface == EGL_NO_SURFACE) {
+        if (logOn()) trace(L"eglCreateWindowSurface failed, eglGetError: %d\n", eglError());
+        return false;
+    }
+    log(L"eglCreateWindowSurface, OK\n");
+
+    m_eglContext = s_gles.eglCreateContext(m_eglDisplay, m_eglConfig, EGL_NO_CONTEXT, nullptr);
+    if (m_eglContext == EGL_NO_CONTEXT) {
+        if (logOn()) trace(L"eglCreateContext failed, eglGetError: %d\n", eglError());
+        return false;
+    }
+    log(L"eglCreateContext, OK\n");
+
+    if (!makeCurrent()) return false;
+    setInitialGLState();
+    if (!createCaptureDib()) return false;
+    clearCurrent();
+    return true;
+}
+
+// GL state errors are logged and do not fail the creation.
+void ChMainFrame::setInitialGLState() {
+    GLint nMaxTextureSize = 0;
+    s_gles.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
+    if (logOn()) trace(L"Maximum texture size: %d\n", static_cast<int>(nMaxTextureSize));
+    m_nMaxTextureSize = nMaxTextureSize;
+
+    s_gles.glEnable(GL_TEXTURE_2D);
+    checkGL(L"glEnable(GL_TEXTURE_2D), error: %d\n");
+    if (s_pSettings->m_bAlpha) {
+        s_gles.glEnable(GL_BLEND);
+        checkGL(L"glEnable(GL_BLEND), error: %d\n");
+        s_gles.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        checkGL(L"glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), error: %d\n");
+    }
+    s_gles.glDisable(GL_DEPTH_TEST);
+    checkGL(L"glDisable(GL_DEPTH_TEST), error: %d\n");
+    s_gles.glDisable(GL_CULL_FACE);
+    checkGL(L"glDisable(GL_CULL_FACE), error: %d\n");
+
+    if (logOn()) {
+        trace(L"Vendor: %S\n", glText(GL_VENDOR));
+        trace(L"Renderer: %S\n", glText(GL_RENDERER));
+        trace(L"Version: %S\n", glText(GL_VERSION));
+    }
+}
+
+// The capture target: screenshots are taken at the size of the window textures' pictures.
+bool ChMainFrame::createCaptureDib() {
+    int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
+    int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
+    m_hMemDC = CreateCompatibleDC(nullptr);
+    m_hMemBitmap = createScreenshotDib(m_hMemDC, nWidth, nHeight, &m_pDibBits);
+    if (!m_hMemBitmap) {
+        if (logOn()) trace(L"ChMainFrame::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
+        return false;
+    }
+    m_hOldMemBitmap = static_cast<HBITMAP>(SelectObject(m_hMemDC, m_hMemBitmap));
+    if (!m_hOldMemBitmap) {
+        if (logOn()) trace(L"ChMainFrame::createOpenGL.SelectObject failed, GetLastError: %d\n", GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// The clear colour is opaque black: Render/BackColor is the window manager's back quad.
+void ChMainFrame::renderGL() {
+    profileBegin(L"ChMainFrame::renderGL.makeCurrent");
+    makeCurrent();
+    profileEnd(L"ChMainFrame::renderGL.makeCurrent");
+    profileBegin(L"ChMainFrame::renderGL.glClearColor");
+    s_gles.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    profileEnd(L"ChMainFrame::renderGL.glClearColor");
+    checkGL(L"ChMainFrame::renderGL.glClearColor, glGetError: %d\n");
+    profileBegin(L"ChMainFrame::renderGL.glClear");
+    s_gles.glClear(GL_COLOR_BUFFER_BIT);
+    profileEnd(L"ChMainFrame::renderGL.glClear");
+    checkGL(L"ChMainFrame::renderGL.glClear, glGetError: %d\n");
+    clearCurrent();
+
+    profileBegin(L"ChMainFrame::renderGL.s_pManager->render");
+    s_pManager->render();
+    profileEnd(L"ChMainFrame::renderGL.s_pManager->render");
+    // The window manager hid the switcher during its frame: that frame is not shown.
+    if (!m_bActive) return;
+
+    makeCurrent();
+    profileBegin(L"ChMainFrame::renderGL.glFinish");
+    s_gles.glFinish();
+    profileEnd(L"ChMainFrame::renderGL.glFinish");
+    checkGL(L"ChMainFrame::renderGL.glFinish, glGetError: %d\n");
+    profileBegin(L"ChMainFrame::renderGL.eglWaitGL");
+    s_gles.eglWaitGL();
+    profileEnd(L"ChMainFrame::renderGL.eglWaitGL");
+    profileBegin(L"ChMainFrame::renderGL.eglSwapBuffers");
+    s_gles.eglSwapBuffers(m_eglDisplay, m_eglSurface);
+    profileEnd(L"ChMainFrame::renderGL.eglSwapBuffers");
+    clearCurrent();
+}
+
+// A table whose library is gone must not be called: the back end then has no context to bind.
+bool ChMainFrame::makeCurrentGL() {
+    if (!s_gles.hModule) return false;
+    if (!s_gles.eglMakeCurrent(m_eglDisplay, m_eglSurface, m_eglSurface, m_eglContext)) {
+        if (logOn()) trace(L"eglMakeCurrent failed, eglGetError: %d\n", eglError());
+        return false;
+    }
+    return true;
+}
+
+void ChMainFrame::clearCurrentGL() {
+    if (s_gles.hModule) s_gles.eglMakeCurrent(m_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void ChMainFrame::destroyOpenGL() {
+    if (m_hMemDC) {
+        SelectObject(m_hMemDC, m_hOldMemBitmap);
+        DeleteObject(m_hMemBitmap);
+        DeleteDC(m_hMemDC);
+    }
+    m_hMemDC = nullptr;
+    m_hMemBitmap = nullptr;
+    m_hOldMemBitmap = nullptr;
+    m_pDibBits = nullptr;
+    if (s_gles.hModule) {
+        makeCurrent();
+        s_gles.eglDestroyContext(m_eglDisplay, m_eglContext);
+        s_gles.eglDestroySurface(m_eglDisplay, m_eglSurface);
+        // Released before the display goes, so that EGL frees the context and surface now.
+        clearCurrent();
+        s_gles.eglTerminate(m_eglDisplay);
+    }
+    unloadOpenGL();
+    if (m_hEglDC) ReleaseDC(m_hWnd, m_hEglDC);
+    m_hEglDC = nullptr;
+    m_eglDisplay = EGL_NO_DISPLAY;
+    m_eglSurface = EGL_NO_SURFACE;
+    m_eglContext = EGL_NO_CONTEXT;
+    m_eglConfig = nullptr;
+}
+
+// The capture at half size for the textures, stretched bilinearly straight into the DIB section.
+void ChMainFrame::composeCaptureHalfGL(HDC hTarget, HDC hScreen, bool bBackSkin) {
+    const Settings& settings = *s_pSettings;
+    bool bLoaded = bBackSkin ? settings.m_bBackSkin : settings.m_bScreenSkin;
+    int nWidth = s_nScreenWidth;
+    int nHeight = s_nScreenHeight;
+    SetStretchBltMode(hTarget, BILINEAR);
+    if (!bLoaded) {
+        StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, SRCCOPY);
+        return;
+    }
+    HDC hSkin = bBackSkin ? m_hBackSkinDC : m_hScreenSkinDC;
+    int nOpacity = bBackSkin ? settings.m_nBackSkinOpacity : settings.m_nScreenSkinOpacity;
+    StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hSkin, 0, 0, nWidth / 2, nHeight / 2, SRCCOPY);
+    BLENDFUNCTION blend = {};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = static_cast<BYTE>(nOpacity * 255 / 100);
+    AlphaBlend(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, blend);
+}
