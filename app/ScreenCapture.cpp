@@ -7,6 +7,7 @@
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
+#include "render/OpenGLBinding.h"
 #include "settings/Config.h"
 #include "tasks/WindowManager.h"
 
@@ -40,14 +41,7 @@ struct MemoryBitmap {
 // A 16-bit bottom-up DIB section in a memory DC, for turning a rotated screen upright.
 struct Dib16 {
     Dib16(int nWidth, int nHeight) : hDC(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = nWidth;
-        info.bmiHeader.biHeight = nHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 16;
-        info.bmiHeader.biCompression = BI_RGB;
-        hBitmap = CreateDIBSection(hDC, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pBits), nullptr, 0);
+        hBitmap = createScreenshotDib(hDC, nWidth, nHeight, reinterpret_cast<void**>(&pBits));
         hOld = SelectObject(hDC, hBitmap);
     }
     ~Dib16() {
