@@ -122,9 +122,12 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
         return FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XCalc", nullptr) && FindWindowW(L"XClock", nullptr) &&
                FindWindowW(L"XLogo", nullptr);
     }));
-    ASSERT_TRUE(SetForegroundWindow(FindWindowW(L"XClock", nullptr)));
-    for (const wchar_t* className : {L"XEyes", L"XCalc"})
-        ASSERT_TRUE(SetForegroundWindow(FindWindowW(className, nullptr)));
+    // One switch at a time: the window manager takes activation requests in its own time.
+    for (const wchar_t* className : {L"XClock", L"XEyes", L"XCalc"}) {
+        HWND window = FindWindowW(className, nullptr);
+        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << device::toUtf8(className);
+    }
     EXPECT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> guard(seen.lock);
         return seen.values.size() >= 2 && seen.values.back() == L"Calculator\x1bXCalc";
