@@ -65,20 +65,8 @@ bool ensureLibrary() {
     return true;
 }
 
-// The font file fontconfig picks for a logical font. Its configuration carries the
-// metric-compatible aliases (Courier to Liberation Mono and the like).
-bool resolveFile(const LOGFONTW& logFont, std::string* file, int* index) {
-    std::wstring face(logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, L'\0'));
-    std::string family = face.empty() ? std::string("sans-serif") : toUtf8(face);
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    const int weight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(logFont.lfWeight);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if ((logFont.lfPitchAndFamily & 3) == FIXED_PITCH || (logFont.lfPitchAndFamily & 0xF0) == FF_MODERN)
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+// The file of the installed font that fontconfig matches best to a pattern. Destroys the pattern.
+bool matchFile(FcPattern* pattern, std::string* file, int* index) {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -93,6 +81,23 @@ bool resolveFile(const LOGFONTW& logFont, std::string* file, int* index) {
     }
     FcPatternDestroy(match);
     return ok;
+}
+
+// The font file fontconfig picks for a logical font. Its configuration carries the
+// metric-compatible aliases (Courier to Liberation Mono and the like).
+bool resolveFile(const LOGFONTW& logFont, std::string* file, int* index) {
+    std::wstring face(logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, L'\0'));
+    std::string family = face.empty() ? std::string("sans-serif") : toUtf8(face);
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    const int weight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(logFont.lfWeight);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+    FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if ((logFont.lfPitchAndFamily & 3) == FIXED_PITCH || (logFont.lfPitchAndFamily & 0xF0) == FF_MODERN)
+        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    return matchFile(pattern, file, index);
 }
 
 FontFace* openFace(const LOGFONTW& logFont) {
@@ -150,19 +155,12 @@ FT_Face fallbackFace(FontFace& font, char32_t code) {
     FcCharSetAddChar(wanted, code);
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcCharSetDestroy(wanted);
-    if (match == nullptr) return nullptr;
-    FcChar8* path = nullptr;
+    std::string file;
     int index = 0;
+    bool found = matchFile(pattern, &file, &index);
+    FcCharSetDestroy(wanted);
     FT_Face face = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        const std::string file = reinterpret_cast<const char*>(path);
+    if (found) {
         auto known = font.fallbacks.find(file);
         if (known != font.fallbacks.end()) {
             face = known->second;
@@ -175,7 +173,6 @@ FT_Face fallbackFace(FontFace& font, char32_t code) {
             font.fallbacks.emplace(file, face);
         }
     }
-    FcPatternDestroy(match);
     return face != nullptr && FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
 }
 
