@@ -98,22 +98,8 @@ void ChMainFrame::tintCapture(HDC hTarget) {
 }
 
 void ChMainFrame::drawProcessLabel(HDC hTarget, ChWindowTask* pTask) {
-    DWORD dwProcessId = 0;
-    GetWindowThreadProcessId(pTask->m_hWnd, &dwProcessId);
-    HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId);
-    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", pTask->m_sWindowName.c_str(), pTask->m_sExeName.c_str(),
-                                       static_cast<int>(GetProcessMemoryUsage(dwProcessId) >> 10));
     int nLabelWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
-    RECT text = {10, 10, nLabelWidth - 20, 100};
-    DrawTextW(hTarget, sLabel.c_str(), -1, &text, DT_CALCRECT);
-    RECT band = {0, 0, nLabelWidth, text.bottom + 10};
-    HBRUSH hBrush = CreateSolidBrush(RGB(0x32, 0x32, 0x32));
-    FillRect(hTarget, &band, hBrush);
-    DeleteObject(hBrush);
-    SetTextColor(hTarget, RGB(255, 255, 255));
-    SetBkMode(hTarget, TRANSPARENT);
-    DrawTextW(hTarget, sLabel.c_str(), -1, &text, 0);
-    if (hProcess) CloseHandle(hProcess);
+    drawInfoBand(hTarget, pTask->m_hWnd, pTask->m_sWindowName, pTask->m_sExeName, nLabelWidth, 10);
 }
 
 // A task's picture from the capture target, in the back end's form.

@@ -72,6 +72,16 @@ DWORD windowProcessMemoryKB(HWND hWnd) {
     return GetProcessMemoryUsage(dwProcessId) >> 10;
 }
 
+void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow) {
+    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", sWindowName.c_str(), sExeName.c_str(), static_cast<int>(windowProcessMemoryKB(hWnd)));
+    RECT text = {10, 10, nWidth - 20, 100};
+    DrawTextW(hDC, sLabel.c_str(), -1, &text, DT_CALCRECT);
+    fillRect(hDC, RECT{0, 0, nWidth, text.bottom + nMarginBelow}, kPlaceholderGrey);
+    SetTextColor(hDC, kLabelWhite);
+    SetBkMode(hDC, TRANSPARENT);
+    DrawTextW(hDC, sLabel.c_str(), -1, &text, 0);
+}
+
 ChWindowTask::ChWindowTask()
     : m_nTexture(0), m_afVertices(), m_afTexCoords(), m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr), m_nBitmapWidth(0), m_nBitmapHeight(0), m_hWnd(nullptr),
       m_nX(s_nScreenWidth / 2), m_nY(0), m_fScale(0.8f), m_bReturning(false), m_szExePath(new wchar_t[kPathLength]()),

@@ -83,3 +83,7 @@ private:
 
 // The memory in use by a window's process, in kilobytes.
 DWORD windowProcessMemoryKB(HWND hWnd);
+
+// The label of a window's picture, "name\nexecutable\nN KB", across the top of a screenshot of
+// `nWidth`: a dark grey band reaching `nMarginBelow` pixels below the text, the text in white.
+void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow);

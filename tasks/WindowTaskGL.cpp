@@ -38,20 +38,6 @@ void profiledGL(const wchar_t* szSection, const wchar_t* szError, Call call) {
     checkGL(szError);
 }
 
-// The band with the window's name, executable and memory across the top of a screenshot.
-void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth) {
-    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", sWindowName.c_str(), sExeName.c_str(), static_cast<int>(windowProcessMemoryKB(hWnd)));
-    RECT text = {10, 10, nWidth - 20, 100};
-    DrawTextW(hDC, sLabel.c_str(), -1, &text, DT_CALCRECT);
-    RECT band = {0, 0, nWidth, text.bottom + 20};
-    HBRUSH hBrush = CreateSolidBrush(RGB(50, 50, 50));
-    FillRect(hDC, &band, hBrush);
-    DeleteObject(hBrush);
-    SetTextColor(hDC, RGB(255, 255, 255));
-    SetBkMode(hDC, TRANSPARENT);
-    DrawTextW(hDC, sLabel.c_str(), -1, &text, 0);
-}
-
 }  // namespace
 
 bool ChWindowTask::createOpenGL(HWND hWnd) {
@@ -153,7 +139,7 @@ void ChWindowTask::updateGLTexture(HWND hWnd) {
         BitBlt(hDC, 0, 0, s_nScreenWidth, s_nScreenHeight, hScreen, 0, 0, SRCCOPY);
     }
     ReleaseDC(nullptr, hScreen);
-    if (s_pSettings->m_bShowProcInfo) drawInfoBand(hDC, hWnd, m_sWindowName, m_sExeName, imageWidth());
+    if (s_pSettings->m_bShowProcInfo) drawInfoBand(hDC, hWnd, m_sWindowName, m_sExeName, imageWidth(), 20);
     recreateGLFromMemory(static_cast<const WORD*>(pBits));
     SelectObject(hDC, hOld);
     DeleteObject(hBitmap);
