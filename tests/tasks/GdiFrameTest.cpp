@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "device/gdi.h"
 #include "device/kernel.h"
@@ -19,38 +21,74 @@ namespace {
 
 bool isPlaceholderGrey(Pixel p) { return p.isNear(50, 50, 50); }
 
-TEST(GdiFrame, TasksStandInTheirSlots) {
-    DeviceSession device;  // xclock, xlogo, xeyes and xcalc: four tasks
-    ASSERT_TRUE(device.started()) << device.output();
-    char pattern[] = "/tmp/gdi-frame-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    std::string folder = pattern;
-    std::system(("cp '" TASKREEL_BINARY "' '" + folder + "/Taskreel'").c_str());
-    std::ofstream(folder + "/Taskreel.ini.txt") << "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
-    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
-    ChildProcess switcher(folder + "/Taskreel", {});
-    ASSERT_TRUE(waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10)));
-    Sleep(1500);  // past the zoom-out of the activation
+// The switcher installed in a folder of its own with `settings`, started shown on a device whose
+// four applications (xclock, xlogo, xeyes, xcalc) are its tasks, past the zoom-out of activation.
+class ShownSwitcher {
+public:
+    explicit ShownSwitcher(const std::string& settings) {
+        char pattern[] = "/tmp/gdi-frame-XXXXXX";
+        m_folder = ::mkdtemp(pattern) ? pattern : "";
+        std::system(("cp '" TASKREEL_BINARY "' '" + m_folder + "/Taskreel'").c_str());
+        std::ofstream(m_folder + "/Taskreel.ini.txt") << settings;
+        m_ready = m_device.started() &&
+                  waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10));
+        if (!m_ready) return;
+        m_switcher = std::make_unique<ChildProcess>(m_folder + "/Taskreel", std::vector<std::string>{});
+        m_ready = waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10));
+        Sleep(1500);
+    }
+    ~ShownSwitcher() {
+        m_switcher.reset();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    bool ready() const { return m_ready; }
 
+private:
+    DeviceSession m_device;
+    std::string m_folder;
+    std::unique_ptr<ChildProcess> m_switcher;
+    bool m_ready = false;
+};
+
+struct Probe {
+    int x, y;
+    bool box;
+};
+
+// 480x800: pitch 680, boxes of 384x640. The task the user came from is centred (rows 80..720);
+// its neighbours stand below (rows 760..) and above (rows ..40).
+const Probe kProbes[] = {
+    {400, 780, true}, {60, 30, true}, {420, 790, true},                      // neighbouring boxes
+    {40, 400, false}, {440, 400, false}, {240, 740, false}, {240, 60, false}, // margins and gaps
+};
+
+TEST(GdiFrame, TasksStandInTheirSlots) {
+    ShownSwitcher switcher("[Debug]\nLog = On\n[Config]\nRender = GDI\n");
+    ASSERT_TRUE(switcher.ready());
     ScreenReadBack screen;
     ASSERT_TRUE(screen.read());
-    // 480x800: pitch 680, boxes of 384x640. The task the user came from is centred (rows 80..720)
-    // and shows its capture; its neighbours below (rows 760..) and above (rows ..40) show their
-    // grey placeholders. Around the boxes lies the captured screen under the half-white tint.
-    const struct {
-        int x, y;
-        bool grey;
-    } probes[] = {
-        {400, 780, true}, {60, 30, true}, {420, 790, true},                    // neighbouring boxes
-        {40, 400, false}, {440, 400, false}, {240, 740, false}, {240, 60, false}, // margins and gaps
-    };
-    for (const auto& probe : probes) {
+    // The neighbours show their grey placeholders; around the boxes lies the captured screen
+    // under the half-white tint.
+    for (const Probe& probe : kProbes) {
         Pixel p = screen.at(probe.x, probe.y);
-        bool ok = probe.grey ? isPlaceholderGrey(p) : p.isLight();
+        bool ok = probe.box ? isPlaceholderGrey(p) : p.isLight();
         EXPECT_TRUE(ok) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
     }
-    switcher.stop();
-    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST(RealtimeFrame, BoxesStandInTheirSlotsOverTheBackColour) {
+    // Realtime captures nothing: every task is a grey box, and each frame starts from a fill with
+    // Render/BackColor (its alpha ignored).
+    ShownSwitcher switcher("[Debug]\nLog = On\n[Config]\nRender = Realtime\n[Render]\nBackColor = #80204080\n");
+    ASSERT_TRUE(switcher.ready());
+    ScreenReadBack screen;
+    ASSERT_TRUE(screen.read());
+    for (const Probe& probe : kProbes) {
+        Pixel p = screen.at(probe.x, probe.y);
+        bool ok = probe.box ? isPlaceholderGrey(p) : p.isNear(0x20, 0x40, 0x80, 8);
+        EXPECT_TRUE(ok) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
+    }
+    EXPECT_TRUE(isPlaceholderGrey(screen.at(420, 700)));  // the centred task too
 }
 
 }  // namespace
