@@ -9,6 +9,7 @@
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
+#include "render/RenderBackEndFactory.h"
 #include "settings/Config.h"
 
 ChMainFrame* s_pFrame = nullptr;
@@ -49,16 +50,14 @@ int displayOrientation() {
 }
 
 ChMainFrame::ChMainFrame()
-    : m_hInstance(nullptr), m_hWnd(nullptr), m_hMemDC(nullptr), m_hMemBitmap(nullptr), m_hOldMemBitmap(nullptr), m_hWindowDC(nullptr),
-      m_hOffDC(nullptr), m_hOffBitmap(nullptr), m_hOldOffBitmap(nullptr), m_hBackSkinDC(nullptr), m_hBackSkinBitmap(nullptr),
-      m_hOldBackSkinBitmap(nullptr), m_hScreenSkinDC(nullptr), m_hScreenSkinBitmap(nullptr), m_hOldScreenSkinBitmap(nullptr),
-      m_nMaxTextureSize(0), m_bActive(true), m_hTimerThread(nullptr), m_hTimerMutex(nullptr),
-      m_hTimerExitEvent(nullptr), m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr),
-      m_nSavedOrientation(DMDO_0), m_hEglDC(nullptr), m_eglDisplay(EGL_NO_DISPLAY), m_eglSurface(EGL_NO_SURFACE), m_eglConfig(nullptr),
-      m_eglContext(EGL_NO_CONTEXT), m_pDibBits(nullptr) {}
+    : m_hInstance(nullptr), m_hWnd(nullptr), m_bActive(true), m_hTimerThread(nullptr), m_hTimerMutex(nullptr), m_hTimerExitEvent(nullptr),
+      m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr), m_nSavedOrientation(DMDO_0) {}
+
+ChMainFrame::~ChMainFrame() = default;
 
 bool ChMainFrame::create(HINSTANCE hInstance) {
     m_hInstance = hInstance;
+    m_pRenderer = createRenderBackEnd(s_pSettings->m_eRender);
     if (logOn()) trace(L"Creating application\n");
     if (!updateStartupShortcut()) return false;
 
@@ -84,7 +83,8 @@ bool ChMainFrame::create(HINSTANCE hInstance) {
     hideWindow();
     if (logOn()) trace(L"Hiding at launch.\n");
 
-    if ((s_pSettings->m_bBackSkin || s_pSettings->m_bScreenSkin) && s_pSettings->m_eRender != RenderType::Realtime) {
+    // The skins are blended into screen captures: a back end that takes none needs none.
+    if ((s_pSettings->m_bBackSkin || s_pSettings->m_bScreenSkin) && m_pRenderer->takesCaptures()) {
         if (logOn()) trace(L"Initializing COM and creating Imaging Factory\n");
         CoInitializeEx(nullptr, 0);
         if (FAILED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
@@ -288,4 +288,28 @@ void ChMainFrame::destroy() {
     DestroyWindow(m_hWnd);
     UnregisterClassW(kClassName, m_hInstance);
     restoreOrientation();
+}
+
+// The render back end of the pass: picked in create, created here, and forwarded to.
+bool ChMainFrame::createRenderer() { return m_pRenderer && m_pRenderer->create(m_hWnd); }
+
+void ChMainFrame::render() {
+    if (!m_bActive) return;
+    ChProfileSection section(L"ChMainFrame::render()");
+    m_pRenderer->render(*this);
+}
+
+void ChMainFrame::drawWheel() {
+    if (s_pManager) s_pManager->render();
+}
+
+// Without a back end there is nothing to bind, as with the GDI back ends.
+bool ChMainFrame::makeCurrent() { return m_pRenderer ? m_pRenderer->makeCurrent() : true; }
+
+void ChMainFrame::clearCurrent() {
+    if (m_pRenderer) m_pRenderer->clearCurrent();
+}
+
+void ChMainFrame::destroyRenderer() {
+    if (m_pRenderer) m_pRenderer->destroy();
 }

@@ -1,13 +1,21 @@
 // The switcher's application object: its full-screen window, the message loop with its active
 // and hidden phases, the private messages, the orientation guard and the vibration timer.
+//
+// The frame provides the task list's services (tasks/FrameServices.h) and owns the render back
+// end of the pass (render/RenderBackEnd.h), to which its render methods forward.
 #pragma once
+
+#include <atomic>
+#include <memory>
 
 #include "device/gdi.h"
 #include "device/imaging.h"
 #include "device/kernel.h"
 #include "device/shell.h"
 #include "device/user.h"
-#include "device/gles.h"
+#include "render/MemoryDC.h"
+#include "render/RenderBackEnd.h"
+#include "tasks/FrameServices.h"
 
 class ChWindowTask;
 
@@ -17,36 +25,43 @@ class ChWindowTask;
 #define UM_UPDATE_FOREGROUND (WM_USER + 33)
 #define UM_RESTART (WM_USER + 34)
 
-class ChMainFrame {
+class ChMainFrame : public ChFrameServices, private ChFrameContent {
 public:
     ChMainFrame();
+    ~ChMainFrame();
+    ChMainFrame(const ChMainFrame&) = delete;
+    ChMainFrame& operator=(const ChMainFrame&) = delete;
 
+    // Picks the render back end that Config/Render selects (created later by createRenderer),
+    // registers and creates the window, loads the skins and starts the vibration timer.
     bool create(HINSTANCE hInstance);
     void waitApps();
     void run();
     void destroy();
 
-    void onIdle(bool bActivate);
+    void onIdle(bool bActivate) override;
     void checkForeground();
     void onMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     static LRESULT wndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
 
     void resetOrientation();
-    void restoreOrientation();
+    void restoreOrientation() override;
 
     // The vibration motor: switched on by the wheel, off by the timer after Scroll/Vibrate ms.
     // The timer's thread is created by create() and ended by destroy().
     static BOOL setVibration(int nLed, bool bOn);
-    void startVibrationTimer();
+    BOOL setVibrationLed(int nLed, bool bOn) override { return setVibration(nLed, bOn); }
+    void startVibrationTimer() override;
     bool createTimer();
     void destroyTimer();
 
-    // The render back end selected by Config/Render (render/ holds its parts).
+    // The render back end selected by Config/Render (render/ holds the back ends).
     bool createRenderer();
     void render();
-    bool makeCurrent();
-    void clearCurrent();
+    bool makeCurrent() override;
+    void clearCurrent() override;
     void destroyRenderer();
+    ChRenderBackEnd& renderer() override { return *m_pRenderer; }
 
     // Screen captures, the skins they are blended with, and the shell's foreground notification.
     void captureScreen(ChWindowTask* pTask);
@@ -56,26 +71,16 @@ public:
     void closeNotify();
     static void onActiveApplicationChanged(HREGNOTIFY hNotify, DWORD dwUserData, const BYTE* pData, const UINT cbData);
 
-    bool isActive() const { return m_bActive; }
-    HWND window() const { return m_hWnd; }
+    // Read by the update thread while the main thread shows and hides the switcher.
+    bool isActive() const { return m_bActive.load(); }
+    HWND window() const override { return m_hWnd; }
 
     HINSTANCE m_hInstance;
     HWND m_hWnd;
-    HDC m_hMemDC;
-    HBITMAP m_hMemBitmap;
-    HBITMAP m_hOldMemBitmap;
-    HDC m_hWindowDC;
-    HDC m_hOffDC;
-    HBITMAP m_hOffBitmap;
-    HBITMAP m_hOldOffBitmap;
-    HDC m_hBackSkinDC;
-    HBITMAP m_hBackSkinBitmap;
-    HBITMAP m_hOldBackSkinBitmap;
-    HDC m_hScreenSkinDC;
-    HBITMAP m_hScreenSkinBitmap;
-    HBITMAP m_hOldScreenSkinBitmap;
-    int m_nMaxTextureSize;
-    bool m_bActive;
+    // The skins the captures are blended with (app/Skins.cpp); empty when not loaded.
+    ChMemoryDC m_backSkin;
+    ChMemoryDC m_screenSkin;
+    std::atomic<bool> m_bActive;
     HANDLE m_hTimerThread;
     HANDLE m_hTimerMutex;
     HANDLE m_hTimerExitEvent;
@@ -83,31 +88,14 @@ public:
     HREGNOTIFY m_hNotify;
     IImagingFactory* m_pImagingFactory;
     int m_nSavedOrientation;
-    // The OpenGL ES back end (render/OpenGLBackEnd.cpp).
-    HDC m_hEglDC;
-    EGLDisplay m_eglDisplay;
-    EGLSurface m_eglSurface;
-    EGLConfig m_eglConfig;
-    EGLContext m_eglContext;
-    void* m_pDibBits;
+    // The pass's render back end, picked by create.
+    std::unique_ptr<ChRenderBackEnd> m_pRenderer;
 
 private:
-    bool createGDI();
-    bool createRealtime();
-    bool createOffscreen(const wchar_t* szGetDcFailed, const wchar_t* szGotDc, const wchar_t* const aszOffscreenTexts[6]);
-    void renderGDI();
-    void renderRealtime();
-    void destroyGDI();
-    void destroyRealtime();
-    void releaseOffscreen();
-    bool createOpenGL();
-    void setInitialGLState();
-    bool createCaptureDib();
-    void renderGL();
-    bool makeCurrentGL();
-    void clearCurrentGL();
-    void destroyOpenGL();
-    void composeCaptureHalfGL(HDC hTarget, HDC hScreen, bool bBackSkin);
+    // One frame of the back end draws the wheel and asks whether the switcher is still shown.
+    void drawWheel() override;
+    bool isShown() const override { return m_bActive.load(); }
+    void composeCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin);
     void composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin);
     void tintCapture(HDC hTarget);
     void rebuildPicture(ChWindowTask* pTask);

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
+#include "render/MemoryDC.h"
 #include "settings/Config.h"
 
 namespace {
@@ -17,49 +18,36 @@ void log(const wchar_t* szText) {
 struct SkinSlot {
     bool& bLoaded;
     const ChCtring& sFile;
-    HDC& hDC;
-    HBITMAP& hBitmap;
-    HBITMAP& hOldBitmap;
+    ChMemoryDC& memory;
     const wchar_t* szName;          // "BackSkin" or "ScreenSkin"
     const wchar_t* szFileFailure;   // "Can't create back skin from file %s, hResult: 0x%08X\n"
     const wchar_t* szSizeFailure;   // "Can't get back skin size, hResult: 0x%08X\n"
     const wchar_t* szDrawFailure;   // "Can't draw back skin image on the DC, hResult: 0x%08X\n"
 };
 
-void releaseSkin(SkinSlot& skin) {
-    SelectObject(skin.hDC, skin.hOldBitmap);
-    DeleteObject(skin.hBitmap);
-    DeleteDC(skin.hDC);
-    skin.hDC = nullptr;
-    skin.hBitmap = skin.hOldBitmap = nullptr;
-}
-
 void loadSkin(SkinSlot skin, IImagingFactory* pFactory, const ChCtring& sFolder) {
     int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
     int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
     skin.bLoaded = false;
-    skin.hDC = CreateCompatibleDC(nullptr);
-    if (!skin.hDC) {
+    if (!skin.memory.createDC()) {
         if (logOn()) trace(ChCtring::format(L"%s DC create failed, GetLastError: %%d\n", skin.szName).c_str(), GetLastError());
         return;
     }
     if (logOn()) trace(L"%s DC created\n", skin.szName);
-    skin.hBitmap = CreateBitmap(nWidth, nHeight, 1, static_cast<UINT>(GetDeviceCaps(nullptr, BITSPIXEL)), nullptr);
-    if (!skin.hBitmap) {
+    if (!skin.memory.createBitmap(nWidth, nHeight, GetDeviceCaps(nullptr, BITSPIXEL))) {
         if (logOn()) trace(ChCtring::format(L"%s BMP create failed, GetLastError: %%d\n", skin.szName).c_str(), GetLastError());
-        DeleteDC(skin.hDC);
-        skin.hDC = nullptr;
+        skin.memory.reset();
         return;
     }
     if (logOn()) trace(L"%s BMP created\n", skin.szName);
-    skin.hOldBitmap = static_cast<HBITMAP>(SelectObject(skin.hDC, skin.hBitmap));
+    skin.memory.select();
 
     ChCtring sPath = ChCtring::format(L"%s\\%s", sFolder.c_str(), skin.sFile.c_str());
     IImage* pImage = nullptr;
     HRESULT hr = pFactory->CreateImageFromFile(sPath.c_str(), &pImage);
     if (FAILED(hr)) {
         if (logOn()) trace(skin.szFileFailure, skin.sFile.c_str(), static_cast<unsigned>(hr));
-        releaseSkin(skin);
+        skin.memory.reset();
         return;
     }
     if (logOn()) trace(L"%s image loaded\n", skin.szName);
@@ -72,7 +60,7 @@ void loadSkin(SkinSlot skin, IImagingFactory* pFactory, const ChCtring& sFolder)
         // The whole image is stretched over the whole skin.
         RECT destination = {0, 0, nWidth, nHeight};
         RECT source = {0, 0, size.cx, size.cy};
-        hr = pImage->Draw(skin.hDC, &destination, &source);
+        hr = pImage->Draw(skin.memory.dc(), &destination, &source);
         if (SUCCEEDED(hr)) {
             skin.bLoaded = true;
             if (logOn()) trace(L"%s image is drawn to DC\n", skin.szName);
@@ -82,7 +70,7 @@ void loadSkin(SkinSlot skin, IImagingFactory* pFactory, const ChCtring& sFolder)
     }
     pImage->Release();
     // A skin that could not be measured or drawn is of no use: its DC goes now, not never.
-    if (!skin.bLoaded) releaseSkin(skin);
+    if (!skin.bLoaded) skin.memory.reset();
 }
 
 }  // namespace
@@ -91,30 +79,23 @@ void ChMainFrame::createSkins() {
     ChCtring sFolder = programFolder();
     Settings& settings = *s_pSettings;
     if (settings.m_bBackSkin)
-        loadSkin({settings.m_bBackSkin, settings.m_sBackSkin, m_hBackSkinDC, m_hBackSkinBitmap, m_hOldBackSkinBitmap, L"BackSkin",
+        loadSkin({settings.m_bBackSkin, settings.m_sBackSkin, m_backSkin, L"BackSkin",
                   L"Can't create back skin from file %s, hResult: 0x%08X\n", L"Can't get back skin size, hResult: 0x%08X\n",
                   L"Can't draw back skin image on the DC, hResult: 0x%08X\n"},
                  m_pImagingFactory, sFolder);
     if (settings.m_bScreenSkin)
-        loadSkin({settings.m_bScreenSkin, settings.m_sScreenSkin, m_hScreenSkinDC, m_hScreenSkinBitmap, m_hOldScreenSkinBitmap,
-                  L"ScreenSkin", L"Can't create screen skin from file %s, hResult: 0x%08X\n",
+        loadSkin({settings.m_bScreenSkin, settings.m_sScreenSkin, m_screenSkin, L"ScreenSkin", L"Can't create screen skin from file %s, hResult: 0x%08X\n",
                   L"Can't get screen skin size, hResult: 0x%08X\n", L"Can't draw screen skin image on the DC, hResult: 0x%08X\n"},
                  m_pImagingFactory, sFolder);
 }
 
 void ChMainFrame::destroySkins() {
     if (s_pSettings->m_bBackSkin) {
-        SelectObject(m_hBackSkinDC, m_hOldBackSkinBitmap);
-        DeleteObject(m_hBackSkinBitmap);
-        DeleteDC(m_hBackSkinDC);
-        m_hBackSkinDC = nullptr;
+        m_backSkin.reset();
         log(L"BackSkin destroyed\n");
     }
     if (s_pSettings->m_bScreenSkin) {
-        SelectObject(m_hScreenSkinDC, m_hOldScreenSkinBitmap);
-        DeleteObject(m_hScreenSkinBitmap);
-        DeleteDC(m_hScreenSkinDC);
-        m_hScreenSkinDC = nullptr;
+        m_screenSkin.reset();
         log(L"ScreenSkin destroyed\n");
     }
 }

@@ -30,14 +30,15 @@ bool runPass(HINSTANCE hInstance) {
     s_bRestart = false;
     s_pSettings = new Settings(SettingsOwner::Taskreel);
     s_pSettings->load();
-    startLog();
-    startProfiler();
+    Settings& settings = *s_pSettings;
+    startLog(settings.m_bLog, [&settings](const LogSink& log) { settings.dumpToLog(log); });
+    startProfiler(settings.m_bProfile);
 
     s_pFrame = new ChMainFrame();
     if (!s_pFrame->create(hInstance)) return false;
     s_pFrame->waitApps();
     if (!s_pFrame->createRenderer()) return false;
-    (new ChWindowManager())->refresh();
+    (new ChWindowManager(*s_pFrame))->refresh();
     s_pFrame->captureScreen(s_pManager->findTask(s_hPrevForegroundWnd));
     if (logOn()) trace(L"WinMain: Screen captured\n");
 

@@ -5,7 +5,7 @@
 
 #include "device/kernel.h"
 #include "device/nled.h"
-#include "settings/Config.h"
+#include "settings/ProgramFolder.h"
 
 namespace {
 
@@ -44,8 +44,6 @@ private:
 
 ReportLog* s_pLog = nullptr;
 
-bool logEnabled() { return s_pSettings != nullptr && s_pSettings->m_bLog; }
-
 void writeHeader() {
     wchar_t szOemInfo[1000] = L"";
     SystemParametersInfoW(SPI_GETOEMINFO, sizeof szOemInfo, szOemInfo, 0);
@@ -55,27 +53,31 @@ void writeHeader() {
     BOOL bLedCount = NLedGetDeviceInfo(NLED_COUNT_INFO_ID, &countInfo);
     if (!bLedCount) countInfo.cLeds = 0;
     trace(L"Led count: %d, %s\n", countInfo.cLeds, bLedCount ? L"true" : L"false");
-    s_pSettings->dumpToLog();
 }
 
 }  // namespace
 
-void startLog() {
-    if (!logEnabled()) return;
+void startLog(bool bEnabled, const std::function<void(const LogSink&)>& copySettings) {
+    if (!bEnabled) return;
     delete s_pLog;
     s_pLog = new ReportLog();
     writeHeader();
+    if (copySettings) copySettings(reportLogSink());
+}
+
+LogSink reportLogSink() {
+    return [](const ChCtring& sLine) { trace(L"%s", sLine.c_str()); };
 }
 
 void endLog() {
-    if (!logEnabled()) return;
+    if (s_pLog == nullptr) return;
     trace(L"*** Log ended ***\n");
     delete s_pLog;
     s_pLog = nullptr;
 }
 
 void trace(const wchar_t* szFormat, ...) {
-    if (!logEnabled() || s_pLog == nullptr) return;
+    if (s_pLog == nullptr) return;
     va_list args;
     va_start(args, szFormat);
     s_pLog->write(szFormat, args);

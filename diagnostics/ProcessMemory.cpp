@@ -1,7 +1,6 @@
 // The memory a process uses, asked of the kernel library by name as the handheld requires.
 #include "device/kernel.h"
 #include "diagnostics/Log.h"
-#include "settings/Config.h"
 
 namespace {
 
@@ -9,24 +8,22 @@ constexpr DWORD kCurrentProcessIndex = 0x42;
 constexpr DWORD kMemoryLibrary = 1;
 constexpr DWORD kProcessMemoryCode = 8;
 
-bool logOn() { return s_pSettings != nullptr && s_pSettings->m_bLog; }
-
 }  // namespace
 
 DWORD GetProcessMemoryUsage(DWORD dwProcessId) {
     HMODULE hCore = GetModuleHandleW(L"coredll.dll");
     if (hCore == nullptr) {
-        if (logOn()) trace(L"GetProcessMemoryUsage::GetModuleHandle fail, GetLastError: %d\n", GetLastError());
+        trace(L"GetProcessMemoryUsage::GetModuleHandle fail, GetLastError: %d\n", GetLastError());
         return 0;
     }
     auto pGetProcessIndexFromID = reinterpret_cast<PFN_GetProcessIndexFromID>(GetProcAddressW(hCore, L"GetProcessIndexFromID"));
     if (pGetProcessIndexFromID == nullptr) {
-        if (logOn()) trace(L"GetProcessMemoryUsage::GetProcAddress(GetProcessIndexFromID) fail, GetLastError: %d\n", GetLastError());
+        trace(L"GetProcessMemoryUsage::GetProcAddress(GetProcessIndexFromID) fail, GetLastError: %d\n", GetLastError());
         return 0;
     }
     auto pKernelLibIoControl = reinterpret_cast<PFN_KernelLibIoControl>(GetProcAddressW(hCore, L"KernelLibIoControl"));
     if (pKernelLibIoControl == nullptr) {
-        if (logOn()) trace(L"GetProcessMemoryUsage::GetProcAddress(KernelLibIoControl) fail, GetLastError: %d\n", GetLastError());
+        trace(L"GetProcessMemoryUsage::GetProcAddress(KernelLibIoControl) fail, GetLastError: %d\n", GetLastError());
         return 0;
     }
     DWORD dwIndex = dwProcessId == 0 ? kCurrentProcessIndex
@@ -35,6 +32,6 @@ DWORD GetProcessMemoryUsage(DWORD dwProcessId) {
     // The process index travels in the place of the input size, as the kernel expects it.
     pKernelLibIoControl(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(kMemoryLibrary)), kProcessMemoryCode, nullptr, dwIndex, aOutput,
                         sizeof aOutput, nullptr);
-    if (dwProcessId == 0 && logOn()) trace(L"### Process memory: %d\n", aOutput[1]);
+    if (dwProcessId == 0) trace(L"### Process memory: %d\n", aOutput[1]);
     return aOutput[1];
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "device/kernel.h"
-#include "settings/Config.h"
+#include "settings/ProgramFolder.h"
 
 ChTimer s_timer;
 
@@ -69,27 +69,25 @@ private:
 
 Profiler* s_pProfiler = nullptr;
 
-bool profileEnabled() { return s_pSettings != nullptr && s_pSettings->m_bProfile; }
-
 }  // namespace
 
-void startProfiler() {
-    if (!profileEnabled()) return;
+void startProfiler(bool bEnabled) {
+    if (!bEnabled) return;
     delete s_pProfiler;
     s_pProfiler = new Profiler();
 }
 
 void endProfiler() {
-    if (!profileEnabled() || s_pProfiler == nullptr) return;
+    if (s_pProfiler == nullptr) return;
     s_pProfiler->write();
     delete s_pProfiler;
     s_pProfiler = nullptr;
 }
 
 void profileBegin(const wchar_t* szName) {
-    if (profileEnabled() && s_pProfiler) s_pProfiler->begin(szName);
+    if (s_pProfiler) s_pProfiler->begin(szName);
 }
 
 void profileEnd(const wchar_t* szName) {
-    if (profileEnabled() && s_pProfiler) s_pProfiler->end(szName);
+    if (s_pProfiler) s_pProfiler->end(szName);
 }

@@ -26,9 +26,27 @@ struct ProfileSection {
     int count = 0;
 };
 
-// Creates the profiler when Debug/Profile is on.
-void startProfiler();
-// Writes the profile file and releases the profiler when Debug/Profile is on.
+// Creates the profiler when `bEnabled` (Debug/Profile).
+void startProfiler(bool bEnabled);
+// Writes the profile file and releases the profiler, when one was started.
 void endProfiler();
 void profileBegin(const wchar_t* szName);
 void profileEnd(const wchar_t* szName);
+
+// One profiler section around a scope: begun when constructed, ended when the scope is left by
+// any path, or earlier by end(). The name must outlive the section (the texts are literals).
+class ChProfileSection {
+public:
+    explicit ChProfileSection(const wchar_t* szName) : m_szName(szName) { profileBegin(szName); }
+    ~ChProfileSection() { end(); }
+    ChProfileSection(const ChProfileSection&) = delete;
+    ChProfileSection& operator=(const ChProfileSection&) = delete;
+
+    void end() {
+        if (m_szName) profileEnd(m_szName);
+        m_szName = nullptr;
+    }
+
+private:
+    const wchar_t* m_szName;
+};

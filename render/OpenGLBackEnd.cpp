@@ -1,17 +1,16 @@
-// The frame's OpenGL ES back end: EGL on the main window through the run-time binding, the
-// initial GL state, the 16-bit DIB section that receives screen captures, one frame, the current
-// context, and the teardown.
-//
-// The context is current only between makeCurrent and the following clearCurrent: the window
-// manager and the window tasks bracket their own GL work, and the frame never holds the context
-// while the window manager runs.
-#include "app/MainFrame.h"
+// The OpenGL ES back end: EGL on the main window through the run-time binding, the initial GL
+// state, the window texture size, the 16-bit DIB section that receives screen captures, one
+// frame, the current context, the back-colour quad and the teardown.
+#include "render/OpenGLBackEnd.h"
+
+#include "device/kernel.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
+#include "render/GlesMath.h"
 #include "render/OpenGLBinding.h"
+#include "render/OpenGLPicture.h"
 #include "settings/Config.h"
-#include "tasks/WindowManager.h"
 
 namespace {
 
@@ -36,7 +35,30 @@ const char* glText(GLenum nName) {
 
 }  // namespace
 
-bool ChMainFrame::createOpenGL() {
+// The window texture size: powers of two of the screen's, halved with Render/TextureHalf, and
+// within what the implementation can hold.
+bool ChOpenGLBackEnd::create(HWND hWnd) {
+    m_hWnd = hWnd;
+    if (!createOpenGL()) return false;
+    s_nTextureWidth = nextPowerOfTwo(s_nScreenWidth);
+    s_nTextureHeight = nextPowerOfTwo(s_nScreenHeight);
+    if (s_pSettings->m_bTextureHalf) {
+        s_nTextureWidth /= 2;
+        s_nTextureHeight /= 2;
+    }
+    if (logOn()) trace(L"Window texture dimensions: %dx%d\n", s_nTextureWidth, s_nTextureHeight);
+    if (m_nMaxTextureSize >= s_nTextureWidth && m_nMaxTextureSize >= s_nTextureHeight) return true;
+    if (logOn()) trace(L"That is smaller than maximum texture size: %d. Error.\n", m_nMaxTextureSize);
+    return false;
+}
+
+SIZE ChOpenGLBackEnd::textureSize() const { return SIZE{s_nTextureWidth, s_nTextureHeight}; }
+
+bool ChOpenGLBackEnd::capturesAtHalfSize() const { return s_pSettings->m_bTextureHalf; }
+
+std::unique_ptr<ChTaskPicture> ChOpenGLBackEnd::createPicture() { return std::make_unique<ChOpenGLPicture>(*this); }
+
+bool ChOpenGLBackEnd::createOpenGL() {
     if (!loadOpenGL()) return false;
     m_hEglDC = GetDC(m_hWnd);
     m_eglDisplay = s_gles.eglGetDisplay(m_hEglDC);
@@ -83,15 +105,15 @@ bool ChMainFrame::createOpenGL() {
     }
     log(L"eglCreateContext, OK\n");
 
-    if (!makeCurrent()) return false;
+    if (!makeCurrentGL()) return false;
     setInitialGLState();
     if (!createCaptureDib()) return false;
-    clearCurrent();
+    clearCurrentGL();
     return true;
 }
 
 // GL state errors are logged and do not fail the creation.
-void ChMainFrame::setInitialGLState() {
+void ChOpenGLBackEnd::setInitialGLState() {
     GLint nMaxTextureSize = 0;
     s_gles.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
     if (logOn()) trace(L"Maximum texture size: %d\n", static_cast<int>(nMaxTextureSize));
@@ -118,17 +140,15 @@ void ChMainFrame::setInitialGLState() {
 }
 
 // The capture target: screenshots are taken at the size of the window textures' pictures.
-bool ChMainFrame::createCaptureDib() {
+bool ChOpenGLBackEnd::createCaptureDib() {
     int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
     int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
-    m_hMemDC = CreateCompatibleDC(nullptr);
-    m_hMemBitmap = createScreenshotDib(m_hMemDC, nWidth, nHeight, &m_pDibBits);
-    if (!m_hMemBitmap) {
+    m_mem.createDC();
+    if (!m_mem.createDib(nWidth, nHeight)) {
         if (logOn()) trace(L"ChMainFrame::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
         return false;
     }
-    m_hOldMemBitmap = static_cast<HBITMAP>(SelectObject(m_hMemDC, m_hMemBitmap));
-    if (!m_hOldMemBitmap) {
+    if (!m_mem.select()) {
         if (logOn()) trace(L"ChMainFrame::createOpenGL.SelectObject failed, GetLastError: %d\n", GetLastError());
         return false;
     }
@@ -136,7 +156,7 @@ bool ChMainFrame::createCaptureDib() {
 }
 
 // The clear colour is opaque black: Render/BackColor is the window manager's back quad.
-void ChMainFrame::renderGL() {
+void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     profileBegin(L"ChMainFrame::renderGL.makeCurrent");
     makeCurrent();
     profileEnd(L"ChMainFrame::renderGL.makeCurrent");
@@ -151,10 +171,10 @@ void ChMainFrame::renderGL() {
     clearCurrent();
 
     profileBegin(L"ChMainFrame::renderGL.s_pManager->render");
-    s_pManager->render();
+    content.drawWheel();
     profileEnd(L"ChMainFrame::renderGL.s_pManager->render");
     // The window manager hid the switcher during its frame: that frame is not shown.
-    if (!m_bActive) return;
+    if (!content.isShown()) return;
 
     makeCurrent();
     profileBegin(L"ChMainFrame::renderGL.glFinish");
@@ -171,7 +191,7 @@ void ChMainFrame::renderGL() {
 }
 
 // A table whose library is gone must not be called: the back end then has no context to bind.
-bool ChMainFrame::makeCurrentGL() {
+bool ChOpenGLBackEnd::makeCurrentGL() {
     if (!s_gles.hModule) return false;
     if (!s_gles.eglMakeCurrent(m_eglDisplay, m_eglSurface, m_eglSurface, m_eglContext)) {
         if (logOn()) trace(L"eglMakeCurrent failed, eglGetError: %d\n", eglError());
@@ -180,20 +200,12 @@ bool ChMainFrame::makeCurrentGL() {
     return true;
 }
 
-void ChMainFrame::clearCurrentGL() {
+void ChOpenGLBackEnd::clearCurrentGL() {
     if (s_gles.hModule) s_gles.eglMakeCurrent(m_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void ChMainFrame::destroyOpenGL() {
-    if (m_hMemDC) {
-        SelectObject(m_hMemDC, m_hOldMemBitmap);
-        DeleteObject(m_hMemBitmap);
-        DeleteDC(m_hMemDC);
-    }
-    m_hMemDC = nullptr;
-    m_hMemBitmap = nullptr;
-    m_hOldMemBitmap = nullptr;
-    m_pDibBits = nullptr;
+void ChOpenGLBackEnd::destroyOpenGL() {
+    m_mem.reset();
     if (s_gles.hModule) {
         makeCurrent();
         s_gles.eglDestroyContext(m_eglDisplay, m_eglContext);
@@ -211,22 +223,36 @@ void ChMainFrame::destroyOpenGL() {
     m_eglConfig = nullptr;
 }
 
-// The capture at half size for the textures, stretched bilinearly straight into the DIB section.
-void ChMainFrame::composeCaptureHalfGL(HDC hTarget, HDC hScreen, bool bBackSkin) {
-    const Settings& settings = *s_pSettings;
-    bool bLoaded = bBackSkin ? settings.m_bBackSkin : settings.m_bScreenSkin;
-    int nWidth = s_nScreenWidth;
-    int nHeight = s_nScreenHeight;
-    SetStretchBltMode(hTarget, BILINEAR);
-    if (!bLoaded) {
-        StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, SRCCOPY);
-        return;
+// The quad is built once; a back colour without alpha means there is no quad at all.
+void ChOpenGLBackEnd::createBack() {
+    if (!gles::hasBackQuad(s_pSettings->m_dwBackColor)) return;
+    gles::backQuad(m_afBackVertices, m_afBackTexCoords);
+    gles::backColour(s_pSettings->m_dwBackColor, m_afBackColor);
+}
+
+// Drawn untextured in the back colour; texturing is switched on again for the tasks.
+void ChOpenGLBackEnd::renderBack() {
+    if (!gles::hasBackQuad(s_pSettings->m_dwBackColor)) return;
+    s_gles.glDisable(GL_TEXTURE_2D);
+    checkGL(L"ChWindowManager::renderBack.glDisable(GL_TEXTURE_2D) failed, glGetError: %d\n");
+    s_gles.glColor4f(m_afBackColor[0], m_afBackColor[1], m_afBackColor[2], m_afBackColor[3]);
+    checkGL(L"ChWindowManager::renderBack.glColor4f failed, glGetError: %d\n");
+    s_gles.glEnableClientState(GL_VERTEX_ARRAY);
+    checkGL(L"ChWindowManager::renderBack.glEnableClientState(GL_VERTEX_ARRAY) failed, glGetError: %d\n");
+    s_gles.glVertexPointer(4, GL_FLOAT, 0, m_afBackVertices);
+    checkGL(L"ChWindowManager::renderBack.glVertexPointer failed, glGetError: %d\n");
+    s_gles.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, gles::kQuadIndices);
+    checkGL(L"ChWindowManager::renderBack.glDrawElements failed, glGetError: %d\n");
+    s_gles.glEnable(GL_TEXTURE_2D);
+    checkGL(L"ChWindowManager::renderBack.glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n");
+}
+
+void ChOpenGLBackEnd::setBlending(bool bOn) {
+    if (bOn) {
+        s_gles.glEnable(GL_BLEND);
+        checkGL(L"glEnable(GL_BLEND), error: %d\n");
+    } else {
+        s_gles.glDisable(GL_BLEND);
+        checkGL(L"glDisable(GL_BLEND), error: %d\n");
     }
-    HDC hSkin = bBackSkin ? m_hBackSkinDC : m_hScreenSkinDC;
-    int nOpacity = bBackSkin ? settings.m_nBackSkinOpacity : settings.m_nScreenSkinOpacity;
-    StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hSkin, 0, 0, nWidth / 2, nHeight / 2, SRCCOPY);
-    BLENDFUNCTION blend = {};
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = static_cast<BYTE>(nOpacity * 255 / 100);
-    AlphaBlend(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, blend);
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "device/kernel.h"
-#include "diagnostics/Log.h"
 
 namespace {
 
@@ -132,12 +131,12 @@ void IniFile::writeFile() {
     if (!bWritten || !MoveFileExW(sTemporary.c_str(), m_sSettingsPath.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(sTemporary.c_str());
 }
 
-void IniFile::dumpToLog() const {
-    trace(L"Program config:\n");
+void IniFile::dumpToLog(const LogSink& log) const {
+    log(L"Program config:\n");
     for (const auto& [sSection, mKeys] : m_mSections) {
-        trace(L"[%s]\n", sSection.c_str());
-        for (const auto& [sKey, sValue] : mKeys) trace(L"%s = %s\n", sKey.c_str(), sValue.c_str());
-        trace(L"\n");
+        log(ChCtring::format(L"[%s]\n", sSection.c_str()));
+        for (const auto& [sKey, sValue] : mKeys) log(ChCtring::format(L"%s = %s\n", sKey.c_str(), sValue.c_str()));
+        log(L"\n");
     }
 }
 

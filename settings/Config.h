@@ -9,6 +9,8 @@
 #include <set>
 
 #include "settings/ChCtring.h"
+#include "settings/LogSink.h"
+#include "settings/ProgramFolder.h"
 
 enum class ScrollType { Continuous = 0, Kinetic = 1, Snap = 2, KineticSnap = 3 };
 enum class RenderType { GDI = 0, D3D = 1, OpenGL = 2, Realtime = 3 };
@@ -34,8 +36,9 @@ public:
     // Writes the whole section map to settingsPath. A file that cannot be written is left as it
     // was: the text goes to a temporary file beside it first, which then replaces it.
     void writeFile();
-    // Copies the section map to the report log, one message per line.
-    void dumpToLog() const;
+    // The section map as the report log copies it, one message per line (handed to the log by
+    // the program, which keeps the log).
+    void dumpToLog(const LogSink& log) const;
     void unload();
 
     const SectionMap& sections() const { return m_mSections; }
@@ -133,9 +136,6 @@ private:
     void setBitsPerPixel();
     SettingsOwner m_eOwner;
 };
-
-// The folder of the running program, without a trailing backslash ("" when it cannot be found).
-ChCtring programFolder();
 
 // The pass's settings, owned by the program (null between passes).
 extern Settings* s_pSettings;

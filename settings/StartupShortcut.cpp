@@ -4,12 +4,8 @@
 
 #include "device/kernel.h"
 #include "device/shell.h"
-#include "diagnostics/Log.h"
-#include "settings/Config.h"
 
 namespace {
-
-bool logOn() { return s_pSettings != nullptr && s_pSettings->m_bLog; }
 
 // A path is quoted the way command lines are read: a double quote in it becomes \" (with the
 // backslashes before it doubled), so a strange folder name can never end the quoted path early
@@ -36,22 +32,22 @@ bool shortcutExists(const ChCtring& sPath) {
     return true;
 }
 
-void deleteShortcut(const ChCtring& sPath) {
-    if (logOn()) trace(L"Deleting startup file...\n");
+void deleteShortcut(const ChCtring& sPath, const LogSink& log) {
+    log(ChCtring::format(L"Deleting startup file...\n"));
     BOOL bDeleted = DeleteFileW(sPath.c_str());
-    if (logOn()) trace(L"DeleteFile %s, %s, GetLastError: %d\n", sPath.c_str(), bDeleted ? L"OK" : L"failure", GetLastError());
+    log(ChCtring::format(L"DeleteFile %s, %s, GetLastError: %d\n", sPath.c_str(), bDeleted ? L"OK" : L"failure", GetLastError()));
 }
 
-void writeShortcut(const ChCtring& sPath, const ChCtring& sTargetPath) {
-    if (logOn()) trace(L"Writing startup file...\n");
+void writeShortcut(const ChCtring& sPath, const ChCtring& sTargetPath, const LogSink& log) {
+    log(ChCtring::format(L"Writing startup file...\n"));
     FILE* pFile = _wfopen(sPath.c_str(), L"wt");
     if (pFile == nullptr) {
-        if (logOn()) trace(L"Can't open startup file %s for writing\n", sPath.c_str());
+        log(ChCtring::format(L"Can't open startup file %s for writing\n", sPath.c_str()));
         return;
     }
     _fwprintf(pFile, L"%s", startupShortcutText(sTargetPath).c_str());
     std::fclose(pFile);
-    if (logOn()) trace(L"Startup file written.\n");
+    log(ChCtring::format(L"Startup file written.\n"));
 }
 
 }  // namespace
@@ -61,17 +57,17 @@ ChCtring startupShortcutText(const ChCtring& sTargetPath) {
     return ChCtring::format(L"%d%s", static_cast<int>(sText.length()), sText.c_str());
 }
 
-bool syncStartupShortcut(const ChCtring& sTargetPath) {
+bool syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log) {
     wchar_t szFolder[MAX_PATH] = L"";
     if (!SHGetSpecialFolderPath(nullptr, szFolder, CSIDL_STARTUP, FALSE) || szFolder[0] == 0) {
-        if (logOn()) trace(L"Can't get startup folder path\n");
+        log(ChCtring::format(L"Can't get startup folder path\n"));
         return false;
     }
-    if (logOn()) trace(L"Startup folder: %s\n", szFolder);
+    log(ChCtring::format(L"Startup folder: %s\n", szFolder));
     ChCtring sPath = ChCtring(szFolder) + L"\\Taskreel.lnk";
     bool bExists = shortcutExists(sPath);
-    if (logOn()) trace(L"%s %s.\n", sPath.c_str(), bExists ? L"exists" : L"does not exist");
-    if (!s_pSettings->m_bAutoStartUp && bExists) deleteShortcut(sPath);
-    if (s_pSettings->m_bAutoStartUp && !bExists) writeShortcut(sPath, sTargetPath);
+    log(ChCtring::format(L"%s %s.\n", sPath.c_str(), bExists ? L"exists" : L"does not exist"));
+    if (!bAutoStartUp && bExists) deleteShortcut(sPath, log);
+    if (bAutoStartUp && !bExists) writeShortcut(sPath, sTargetPath, log);
     return true;
 }

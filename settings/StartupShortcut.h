@@ -4,11 +4,13 @@
 #pragma once
 
 #include "settings/ChCtring.h"
+#include "settings/LogSink.h"
 
 // The shortcut's text for the program at `sTargetPath`: the number of characters after the
 // number, "#", the quoted path and " -hidden -startup", with no line break.
 ChCtring startupShortcutText(const ChCtring& sTargetPath);
 
-// Checks the shortcut and creates or deletes it as the setting says, logging each step.
-// Returns false when the Startup folder could not be found (nothing was done then).
-bool syncStartupShortcut(const ChCtring& sTargetPath);
+// Checks the shortcut and creates or deletes it as StartUp/AutoStartUp (`bAutoStartUp`) says,
+// handing a line for each step to `log`. Returns false when the Startup folder could not be found
+// (nothing was done then).
+bool syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log);

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/MainFrame.h"
+#include "device/kernel.h"
+#include "device/user.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"

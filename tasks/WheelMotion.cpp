@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/MainFrame.h"
+#include "device/kernel.h"
+#include "device/user.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
@@ -53,8 +54,8 @@ void ChWindowManager::resetMotion() {
 void ChWindowManager::vibrate() {
     m_bVibrating = true;
     m_dVibrateStart = s_timer.seconds();
-    ChMainFrame::setVibration(s_pSettings->m_nVibroNum, true);
-    s_pFrame->startVibrationTimer();
+    m_frame.setVibrationLed(s_pSettings->m_nVibroNum, true);
+    m_frame.startVibrationTimer();
 }
 
 void ChWindowManager::strokeDown(int y, double) {
@@ -116,7 +117,7 @@ void ChWindowManager::wheelStep(double dFrameTime, double dNow) {
     const Settings& settings = *s_pSettings;
     if (settings.m_nVibrate != 0 && m_bVibrating && dNow - m_dVibrateStart > settings.m_nVibrate * 0.001) {
         m_bVibrating = false;
-        ChMainFrame::setVibration(settings.m_nVibroNum, false);
+        m_frame.setVibrationLed(settings.m_nVibroNum, false);
     }
     int nPitch = wheel::pitch(s_nScreenHeight);
     int nPhase = m_nOffset;

@@ -1,7 +1,8 @@
 // ChWindowManager's task list: the per-window filter, refresh, the clone rules and teardown.
 #include "tasks/WindowManager.h"
 
-#include "app/MainFrame.h"
+#include "device/kernel.h"
+#include "device/user.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
@@ -41,17 +42,17 @@ bool markShown(CloneEntry& entry) {
 
 }  // namespace
 
-ChWindowManager::ChWindowManager()
+ChWindowManager::ChWindowManager(ChFrameServices& frame)
     : m_pTasks(nullptr), m_nTasks(0), m_nOffset(s_nScreenHeight / 2), m_nLastX(0), m_nLastY(0), m_nDownX(0), m_nDownY(0),
       m_bPressed(false), m_bCoasting(false), m_bTapStops(false), m_bTracking(false), m_nDirection(1), m_bZoomOut(false),
       m_bSwitching(false), m_bRemoving(false), m_bWrapBefore(false), m_bWrapAfter(false), m_bDragLeft(false), m_nZoomIndex(0),
       m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_szExePath(), m_pBackTask(nullptr),
-      m_bStopped(false), m_afBackVertices(), m_afBackTexCoords(), m_afBackColor(), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
+      m_bStopped(false), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
       m_dSpeed(0.0), m_nLastMoveTick(0), m_nSnapTarget(0), m_nSnapIndex(0), m_bSnapVibrate(true), m_bSnapTargetSet(false),
-      m_dLastFrame(0.0), m_bClockStarted(false) {
+      m_dLastFrame(0.0), m_bClockStarted(false), m_frame(frame) {
     s_pManager = this;
     if (hasBackTask()) {
-        m_pBackTask = new ChWindowTask();
+        m_pBackTask = new ChWindowTask(m_frame.renderer());
         m_pBackTask->create(nullptr);
         if (logOn()) trace(L"ChWindowManager().back window created\n");
         m_pBackTask->m_nX = s_nScreenWidth / 2;
@@ -65,7 +66,7 @@ ChWindowManager::~ChWindowManager() {
     if (s_pManager == this) s_pManager = nullptr;
 }
 
-bool ChWindowManager::hasBackTask() const { return s_pSettings->m_bBackTexture && s_pSettings->m_eRender != RenderType::Realtime; }
+bool ChWindowManager::hasBackTask() const { return s_pSettings->m_bBackTexture && m_frame.renderer().takesCaptures(); }
 
 void ChWindowManager::enumWindows(HWND hWnd) {
     if (enumLogOn()) trace(L"Window: 0x%08X\n", HandleToULong(hWnd));
@@ -81,7 +82,7 @@ void ChWindowManager::enumWindows(HWND hWnd) {
 
 bool ChWindowManager::passesFilter(HWND hWnd) {
     ULONG nHandle = HandleToULong(hWnd);
-    if (hWnd == s_pFrame->m_hWnd || !IsWindow(hWnd)) return false;
+    if (hWnd == m_frame.window() || !IsWindow(hWnd)) return false;
     if (enumLogOn()) trace(L"Window: 0x%08X is a window\n", nHandle);
     LONG nStyle = GetWindowLongW(hWnd, GWL_STYLE);
     if (enumLogOn()) trace(L"Window: 0x%08X style %0x08X\n", nHandle, nStyle);
@@ -169,8 +170,8 @@ bool ChWindowManager::refresh() {
 
     GetProcessMemoryUsage(0);
     if (m_mWindows.empty()) {
-        s_pFrame->onIdle(false);
-        ChMainFrame::setVibration(s_pSettings->m_nVibroNum, false);
+        m_frame.onIdle(false);
+        m_frame.setVibrationLed(s_pSettings->m_nVibroNum, false);
     }
     return true;
 }
@@ -195,7 +196,7 @@ void ChWindowManager::dropDeadTasks() {
 void ChWindowManager::createNewTasks() {
     for (HWND hWnd : m_setNewWindows) {
         if (!IsWindow(hWnd)) continue;
-        auto* pTask = new ChWindowTask();
+        auto* pTask = new ChWindowTask(m_frame.renderer());
         if (pTask->create(hWnd)) {
             m_mWindows[hWnd] = pTask;
         } else {

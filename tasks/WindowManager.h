@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "tasks/FrameServices.h"
 #include "tasks/WindowTask.h"
 
 // Windows order as unsigned 32-bit numbers, their X ids.
@@ -14,7 +15,8 @@ struct WindowOrder {
 
 class ChWindowManager {
 public:
-    ChWindowManager();
+    // The frame's services must outlive the task list.
+    explicit ChWindowManager(ChFrameServices& frame);
     ~ChWindowManager();
     ChWindowManager(const ChWindowManager&) = delete;
     ChWindowManager& operator=(const ChWindowManager&) = delete;
@@ -89,9 +91,6 @@ public:
     wchar_t m_szExePath[1000];
     ChWindowTask* m_pBackTask;
     bool m_bStopped;
-    GLfloat m_afBackVertices[16];
-    GLfloat m_afBackTexCoords[8];
-    GLfloat m_afBackColor[4];
     bool m_bFrozen;
     bool m_bVibrating;
     double m_dVibrateStart;
@@ -117,9 +116,6 @@ private:
     void fillArray();
     bool passesFilter(HWND hWnd);
     bool hasBackTask() const;
-    bool createBackGL();
-    void renderBackGL();
-    void setBlendingGL(bool bOn);
     void vibrate();
     void snapApproach(double dFrameTime);
     void applyFriction(double dFrameTime);
@@ -134,6 +130,8 @@ private:
     // The zoom or switch animation's frame; the zooming task is drawn over all others.
     void renderSwitch(double dFrameTime, int nZoomSlot);
     void drawCopy(ChWindowTask* pTask, int nY, const wchar_t* szMoveSection, const wchar_t* szRenderSection);
+
+    ChFrameServices& m_frame;
 };
 
 extern ChWindowManager* s_pManager;

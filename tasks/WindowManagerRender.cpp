@@ -2,7 +2,8 @@
 // wrap-around copies, in that order, later items covering earlier ones.
 #include <algorithm>
 
-#include "app/MainFrame.h"
+#include "device/kernel.h"
+#include "device/user.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
@@ -24,8 +25,8 @@ void ChWindowManager::resetClock() { m_bClockStarted = false; }
 void ChWindowManager::render() {
     if (m_bStopped) return;
     if (m_nTasks == 0) {
-        s_pFrame->onIdle(false);
-        ChMainFrame::setVibration(s_pSettings->m_nVibroNum, false);
+        m_frame.onIdle(false);
+        m_frame.setVibrationLed(s_pSettings->m_nVibroNum, false);
         return;
     }
     stage(L"ChWindowManager::render.begin\n");
@@ -38,16 +39,16 @@ void ChWindowManager::render() {
     m_dLastFrame = dNow;
     if (dFrameTime == 0.0) return;
 
-    profileBegin(L"ChWindowManager::render");
-    profileBegin(L"ChWindowManager::render.removing");
-    s_pFrame->makeCurrent();
+    ChProfileSection frame(L"ChWindowManager::render");
+    ChProfileSection removing(L"ChWindowManager::render.removing");
+    m_frame.makeCurrent();
 
     profileBegin(L"ChWindowManager::render.back");
     if (m_pBackTask) {
-        bool bGL = s_pSettings->m_eRender == RenderType::OpenGL;
-        if (bGL) setBlendingGL(false);  // the back window covers the previous frame completely
+        ChRenderBackEnd& renderer = m_frame.renderer();
+        renderer.setBlending(false);  // the back window covers the previous frame completely
         m_pBackTask->draw();
-        if (bGL) setBlendingGL(true);  // on again whatever Render/Alpha says
+        renderer.setBlending(true);  // on again whatever Render/Alpha says
     }
     stage(L"ChWindowManager::render.back\n");
     profileEnd(L"ChWindowManager::render.back");
@@ -57,12 +58,9 @@ void ChWindowManager::render() {
     profileEnd(L"ChWindowManager::render.backColor");
     stage(L"ChWindowManager::render.backColor\n");
 
-    if (m_bRemoving && m_nTouched != -1 && m_nTouched < m_nTasks && removeStep(dFrameTime) && !finishRemoval()) {
-        profileEnd(L"ChWindowManager::render.removing");  // the last task went: the frame ends here
-        profileEnd(L"ChWindowManager::render");
-        return;
-    }
-    profileEnd(L"ChWindowManager::render.removing");
+    // When the last task went the frame ends here; the open sections close on the way out.
+    if (m_bRemoving && m_nTouched != -1 && m_nTouched < m_nTasks && removeStep(dFrameTime) && !finishRemoval()) return;
+    removing.end();
     stage(L"ChWindowManager::render.removing\n");
 
     profileBegin(L"ChWindowManager::render.wheel");
@@ -107,9 +105,8 @@ void ChWindowManager::render() {
         stage(L"ChWindowManager::render.renderSwitch\n");
     }
 
-    s_pFrame->clearCurrent();
+    m_frame.clearCurrent();
     stage(L"ChWindowManager::render.end\n");
-    profileEnd(L"ChWindowManager::render");
 }
 
 // The touched task flies further out; once wholly off the screen the side's action is carried out.
@@ -130,7 +127,7 @@ bool ChWindowManager::removeStep(double dFrameTime) {
         if (s_pSettings->m_bLog) trace(L"ChWindowManager::render.window 0x%08X hide\n", HandleToULong(hWnd));
         ShowWindow(hWnd, SW_HIDE);
     }
-    s_pFrame->clearCurrent();
+    m_frame.clearCurrent();
     auto task = m_mWindows.find(hWnd);
     if (task != m_mWindows.end()) m_mWindows.erase(task);
     m_mSeen.erase(hWnd);
@@ -145,7 +142,7 @@ bool ChWindowManager::removeStep(double dFrameTime) {
 bool ChWindowManager::finishRemoval() {
     refresh();
     if (m_nTasks == 0) return false;
-    s_pFrame->makeCurrent();
+    m_frame.makeCurrent();
     m_bCoasting = false;
     m_bTapStops = false;
     m_bTracking = false;
@@ -174,10 +171,10 @@ void ChWindowManager::renderSwitch(double dFrameTime, int nZoomSlot) {
     m_bZoomOut = false;
     if (!m_bSwitching) return;
     m_bSwitching = false;
-    s_pFrame->onIdle(false);
+    m_frame.onIdle(false);
     ShowWindow(pTask->m_hWnd, SW_SHOWNORMAL);
     SetForegroundWindow(pTask->m_hWnd);
-    s_pFrame->restoreOrientation();
+    m_frame.restoreOrientation();
     if (s_pSettings->m_bCloseOnDeactivate) PostQuitMessage(0);
     pTask->moveWindow(pTask->m_nY, 0.8f);
 }
@@ -195,12 +192,14 @@ void ChWindowManager::drawCopy(ChWindowTask* pTask, int nY, const wchar_t* szMov
     pTask->m_nX = nSavedX;
 }
 
-// The GDI back ends have no back-colour quad: Realtime fills its frame with the colour instead.
-bool ChWindowManager::createBack() { return s_pSettings->m_eRender == RenderType::OpenGL ? createBackGL() : true; }
-
-void ChWindowManager::renderBack() {
-    if (s_pSettings->m_eRender == RenderType::OpenGL) renderBackGL();
+// The quad belongs to the back end; the GDI back ends have none (Realtime fills its frame with
+// the colour instead).
+bool ChWindowManager::createBack() {
+    m_frame.renderer().createBack();
+    return true;
 }
+
+void ChWindowManager::renderBack() { m_frame.renderer().renderBack(); }
 
 void ChWindowManager::destroyBack() {
     if (s_pSettings->m_bLog && (s_pSettings->m_dwBackColor >> 24) != 0) trace(L"ChWindowManager::destroyBack\n");

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "device/gdi.h"
-#include "device/gles.h"
+#include "render/RenderBackEnd.h"
+#include "render/TaskPicture.h"
 #include "settings/Config.h"
 
 struct CloneEntry {
@@ -18,7 +20,8 @@ typedef std::map<std::pair<ChCtring, ChCtring>, CloneEntry> ClonePairRegistry;
 
 class ChWindowTask {
 public:
-    ChWindowTask();
+    // The task's picture is made by `renderer`, which must outlive the task.
+    explicit ChWindowTask(ChRenderBackEnd& renderer);
     ~ChWindowTask();
     ChWindowTask(const ChWindowTask&) = delete;
     ChWindowTask& operator=(const ChWindowTask&) = delete;
@@ -30,26 +33,15 @@ public:
     bool visible() const;
     // The spring-back step, then the back end's drawing when the task is visible.
     void draw();
-    // Screenshots: a screen-sized DC into the GDI picture, and a fresh screenshot of the whole
-    // screen for the 3D back ends (the GDI back ends take theirs only when the switcher is invoked).
-    void updateFromDC(HDC hDC);
+    // Screenshots: the frame's capture (in its back end's capture target) becomes the picture;
+    // and a fresh screenshot of the whole screen for the 3D back ends (the GDI back ends take
+    // theirs only when the switcher is invoked).
+    void updateFromCapture();
     void updateTexture(HWND hWnd);
     bool isPastRemoveLine() const;
     bool isOffScreen() const;
     float alpha() const;
-    // OpenGL ES pictures (tasks/WindowTaskGL.cpp) from a bottom-up 16-bit image of the screenshot size.
-    bool updateGLFromMemory(const WORD* pPixels);
-    bool recreateGLFromMemory(const WORD* pPixels);
 
-    GLuint m_nTexture;
-    GLfloat m_afVertices[16];
-    GLfloat m_afTexCoords[8];
-
-    HDC m_hDC;
-    HBITMAP m_hBitmap;
-    HBITMAP m_hOldBitmap;
-    int m_nBitmapWidth;
-    int m_nBitmapHeight;
     HWND m_hWnd;
     int m_nX;
     int m_nY;
@@ -59,31 +51,13 @@ public:
     OnRemoveType m_eOnRemove;
     ChCtring m_sExeName;
     ChCtring m_sWindowName;
-    ChCtring m_sMemoryKB;
-    HICON m_hIcon;
-    int m_nIconWidth;
-    int m_nIconHeight;
     CloneRegistry::iterator m_itWindowName;
     CloneRegistry::iterator m_itProcessName;
     ClonePairRegistry::iterator m_itWindowProcessName;
     bool m_bRegistered;
 
 private:
-    bool createGDI(HWND hWnd);
-    bool createRealtime(HWND hWnd);
-    void drawInfo(HWND hWnd, HDC hDC, int nWidth, int nHeight);
-    void renderGDI();
-    void renderRealtime();
-    bool createOpenGL(HWND hWnd);
-    void updateGLTexture(HWND hWnd);
-    void moveWindowGL();
-    void renderOpenGL();
-    void destroyOpenGL();
+    ChRenderBackEnd& m_renderer;
+    // The back end's picture; made by create.
+    std::unique_ptr<ChTaskPicture> m_pPicture;
 };
-
-// The memory in use by a window's process, in kilobytes.
-DWORD windowProcessMemoryKB(HWND hWnd);
-
-// The label of a window's picture, "name\nexecutable\nN KB", across the top of a screenshot of
-// `nWidth`: a dark grey band reaching `nMarginBelow` pixels below the text, the text in white.
-void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow);

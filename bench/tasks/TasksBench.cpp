@@ -64,7 +64,7 @@ public:
         s_pFrame = &m_frame;
         m_ready = m_frame.create(GetModuleHandleW(nullptr)) && m_frame.createRenderer();
         if (!m_ready) return;
-        (new ChWindowManager())->refresh();
+        (new ChWindowManager(m_frame))->refresh();
         m_frame.onIdle(true);
     }
     ~Switcher() {

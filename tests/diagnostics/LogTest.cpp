@@ -22,7 +22,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST_F(LogTest, OffWritesNoFile) {
     m_settings.m_bLog = false;
-    startLog();
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
     trace(L"nothing %d\n", 1);
     endLog();
     EXPECT_TRUE(files("Taskreel.Report.").empty());
@@ -31,7 +31,7 @@ TEST_F(LogTest, OffWritesNoFile) {
 TEST_F(LogTest, OnWritesHeaderSettingsCopyAndPrefixedMessages) {
     m_settings.m_bLog = true;
     m_settings.toSections();
-    startLog();
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
     trace(L"Step %s, GetLastError: %d\n", L"one", 5);
     trace(L"no line end, ");
     trace(L"runs on\n");
@@ -66,7 +66,7 @@ DWORD traceFromThread(LPVOID) {
 
 TEST_F(LogTest, BackgroundThreadsCarryTheirOwnId) {
     m_settings.m_bLog = true;
-    startLog();
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
     trace(L"from main\n");
     HANDLE thread = CreateThread(nullptr, 0, traceFromThread, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
@@ -95,7 +95,7 @@ TEST_F(LogTest, AFileThatCannotBeOpenedGoesToTheDebugOutput) {
     }
     m_settings.m_bLog = true;
     testing::internal::CaptureStderr();
-    startLog();
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
     trace(L"lost\n");
     endLog();
     std::string debugOutput = testing::internal::GetCapturedStderr();
@@ -104,7 +104,7 @@ TEST_F(LogTest, AFileThatCannotBeOpenedGoesToTheDebugOutput) {
 
 TEST_F(LogTest, ProcessMemoryIsReportedForThisAndOtherProcesses) {
     m_settings.m_bLog = true;
-    startLog();
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
     DWORD own = GetProcessMemoryUsage(0);
     endLog();
     EXPECT_GT(own, 0u);

@@ -11,7 +11,7 @@ using ProfilerTest = DiagnosticsFixture;
 
 TEST_F(ProfilerTest, OffWritesNoFile) {
     m_settings.m_bProfile = false;
-    startProfiler();
+    startProfiler(m_settings.m_bProfile);
     profileBegin(L"ChMainFrame::render");
     profileEnd(L"ChMainFrame::render");
     endProfiler();
@@ -20,7 +20,7 @@ TEST_F(ProfilerTest, OffWritesNoFile) {
 
 TEST_F(ProfilerTest, SectionsAreCountedSummedAndSortedByName) {
     m_settings.m_bProfile = true;
-    startProfiler();
+    startProfiler(m_settings.m_bProfile);
     for (DWORD ms : {100u, 200u, 300u}) {
         profileBegin(L"ChWindowManager::render");
         Sleep(ms);
@@ -48,13 +48,41 @@ TEST_F(ProfilerTest, SectionsAreCountedSummedAndSortedByName) {
 
 TEST_F(ProfilerTest, EndingANameNeverBegunCountsFromTheClocksOrigin) {
     m_settings.m_bProfile = true;
-    startProfiler();
+    startProfiler(m_settings.m_bProfile);
     profileEnd(L"ChWindowTask::visible");
     endProfiler();
     std::smatch line;
     std::string text = content(files("Taskreel.Profile.").at(0));
     ASSERT_TRUE(std::regex_search(text, line, std::regex(R"(ChWindowTask::visible:\t\t\t1\t(\d+\.\d{5}))")));
     EXPECT_NEAR(std::stod(line[1]), s_timer.seconds(), 1.0);
+}
+
+// A frame that leaves early through its guards, and one that ends its inner section by hand.
+void guardedFrame(bool bLeaveEarly) {
+    ChProfileSection frame(L"ChWindowManager::render");
+    ChProfileSection removing(L"ChWindowManager::render.removing");
+    if (bLeaveEarly) return;
+    removing.end();
+    ChProfileSection wheel(L"ChWindowManager::render.wheel");
+}
+
+TEST_F(ProfilerTest, ScopeSectionsEndOnEveryPathAndOnlyOnce) {
+    m_settings.m_bProfile = true;
+    startProfiler(m_settings.m_bProfile);
+    guardedFrame(true);
+    guardedFrame(false);
+    guardedFrame(false);
+    endProfiler();
+    std::string text = content(files("Taskreel.Profile.").at(0));
+    const struct {
+        const char* name;
+        int count;
+    } cases[] = {{"ChWindowManager::render", 3}, {"ChWindowManager::render.removing", 3}, {"ChWindowManager::render.wheel", 2}};
+    for (const auto& c : cases) {
+        std::smatch line;
+        ASSERT_TRUE(std::regex_search(text, line, std::regex(std::string("(?:^|\\n)") + c.name + R"(:\t\t\t(\d+)\t)"))) << text;
+        EXPECT_EQ(std::stoi(line[1]), c.count) << c.name;
+    }
 }
 
 }  // namespace

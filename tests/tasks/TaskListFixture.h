@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainFrame.h"
+#include "TestFrame.h"
+#include "device/kernel.h"
 #include "render/DisplayParameters.h"
 #include "settings/Config.h"
 #include "support/child_process.h"
@@ -28,7 +29,6 @@ protected:
         m_settings.m_bBackTexture = false;
         m_settings.m_nBitsPerPixel = 16;
         s_pSettings = &m_settings;
-        s_pFrame = &m_frame;
         s_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
         s_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     }
@@ -38,12 +38,11 @@ protected:
             s_pManager->destroy();
             delete s_pManager;
         }
-        s_pFrame = nullptr;
         s_pSettings = nullptr;
     }
 
     ChWindowManager& refreshed() {
-        if (!s_pManager) new ChWindowManager();
+        if (!s_pManager) new ChWindowManager(m_frame);
         s_pManager->refresh();
         return *s_pManager;
     }
@@ -66,7 +65,7 @@ protected:
 
     DeviceSession m_device;
     Settings m_settings{SettingsOwner::Taskreel};
-    ChMainFrame m_frame;
+    TestFrame m_frame;
     std::vector<std::unique_ptr<ChildProcess>> m_apps;
 };
 

@@ -1,11 +1,12 @@
 // The wheel's motion replayed with exact clock readings: wrapping, strokes and flicks, and how each
-// scroll type coasts, snaps and freezes.
+// scroll type coasts, snaps and freezes. It needs no main frame and no display: the frame's
+// services are the test's own.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/MainFrame.h"
+#include "TestFrame.h"
 #include "render/DisplayParameters.h"
 #include "settings/Config.h"
 #include "tasks/WindowManager.h"
@@ -19,23 +20,21 @@ protected:
         m_settings.m_bBackTexture = false;
         m_settings.m_eRender = RenderType::GDI;
         s_pSettings = &m_settings;
-        s_pFrame = &m_frame;
         s_nScreenWidth = 240;
         s_nScreenHeight = 320;
-        m_manager = std::make_unique<ChWindowManager>();
+        m_manager = std::make_unique<ChWindowManager>(m_frame);
         setTasks(5);
     }
     void TearDown() override {
         m_manager->m_pTasks = nullptr;
         m_manager.reset();
         m_tasks.clear();
-        s_pFrame = nullptr;
         s_pSettings = nullptr;
     }
     void setTasks(int n) {
         m_tasks.clear();
         m_pointers.clear();
-        for (int i = 0; i < n; ++i) m_tasks.push_back(std::make_unique<ChWindowTask>());
+        for (int i = 0; i < n; ++i) m_tasks.push_back(std::make_unique<ChWindowTask>(m_frame.renderer()));
         for (auto& task : m_tasks) m_pointers.push_back(task.get());
         m_manager->m_pTasks = m_pointers.data();
         m_manager->m_nTasks = n;
@@ -65,7 +64,7 @@ protected:
     }
 
     Settings m_settings{SettingsOwner::Taskreel};
-    ChMainFrame m_frame;
+    taskreel::test::TestFrame m_frame;
     std::unique_ptr<ChWindowManager> m_manager;
     std::vector<std::unique_ptr<ChWindowTask>> m_tasks;
     std::vector<ChWindowTask*> m_pointers;
@@ -140,6 +139,7 @@ TEST_F(WheelMotionTest, ContinuousTurnsAtTheScrollSpeedEveryFrame) {
 
 TEST_F(WheelMotionTest, SnapLandsOneSlotFurtherExactly) {
     m_settings.m_eScrollType = ScrollType::Snap;
+    m_settings.m_nVibrate = 50;
     m_manager->m_nOffset = 160;  // task 0 centred
     stroke({-30}, 0.1);
     EXPECT_EQ(m_manager->m_nSnapTarget, 160 - 296);
@@ -150,6 +150,8 @@ TEST_F(WheelMotionTest, SnapLandsOneSlotFurtherExactly) {
     for (int i = 0; i < 100 && m_manager->m_bCoasting; ++i) frames(1, 1.0 / 60.0);
     EXPECT_FALSE(m_manager->m_bCoasting);
     EXPECT_EQ(m_manager->m_nOffset, -136);
+    // Snap vibrates once, on landing, and not at the centre crossings on the way.
+    EXPECT_EQ(m_frame.m_nTimerStarts, 1);
 }
 
 TEST_F(WheelMotionTest, KineticSnapSlowsThenSnapsToTheNearestSlot) {
@@ -164,11 +166,17 @@ TEST_F(WheelMotionTest, KineticSnapSlowsThenSnapsToTheNearestSlot) {
 TEST_F(WheelMotionTest, FreezeHoldsTheWheelAfterACentreCrossing) {
     m_settings.m_eScrollType = ScrollType::Continuous;
     m_settings.m_nFreeze = 300;
+    m_settings.m_nVibrate = 50;
     m_manager->m_nOffset = 150;  // a slot centre just above the middle row (160)
     frames(1, 1.0 / 60.0);        // sets the previous phase
     stroke({40}, 0.1);
+    ASSERT_TRUE(m_frame.m_abVibration.empty());
     frames(2, 1.0 / 60.0);        // crosses the middle
     ASSERT_TRUE(m_manager->m_bFrozen);
+    // The crossing switched the motor on and started the frame's timer, which switches it off.
+    ASSERT_EQ(m_frame.m_abVibration.size(), 1u);
+    EXPECT_TRUE(m_frame.m_abVibration[0]);
+    EXPECT_EQ(m_frame.m_nTimerStarts, 1);
     int held = m_manager->m_nOffset;
     frames(12, 1.0 / 60.0);       // 0.2 s: still frozen
     EXPECT_EQ(m_manager->m_nOffset, held);

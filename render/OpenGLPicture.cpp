@@ -1,19 +1,23 @@
-// ChWindowTask under the OpenGL ES back end: the picture is a texture name that every screenshot
-// replaces, uploaded from a bottom-up 16-bit DIB as R5G6B5 texels, and drawn as a quad in
-// normalised device coordinates with the task's alpha.
+// ChOpenGLPicture: creation with the placeholder, texture uploads, the quad and its drawing.
 //
-// Every group of GL calls here is bracketed by the frame's makeCurrent and clearCurrent, except
-// moveWindowGL (no GL call) and renderOpenGL (inside the window manager's frame, which holds the
-// context). Each GL call is followed by glGetError; an error is logged and the work goes on.
+// Every group of GL calls here is bracketed by the back end's makeCurrent and clearCurrent,
+// except moveWindowGL (no GL call) and renderOpenGL (inside the window manager's frame, which
+// holds the context). Each GL call is followed by glGetError; an error is logged and the work
+// goes on.
+#include "render/OpenGLPicture.h"
+
 #include <memory>
 
-#include "app/MainFrame.h"
+#include "device/kernel.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
 #include "render/GlesMath.h"
+#include "render/MemoryDC.h"
+#include "render/OpenGLBackEnd.h"
 #include "render/OpenGLBinding.h"
-#include "tasks/WindowTask.h"
+#include "render/TaskLabel.h"
+#include "settings/Config.h"
 
 namespace {
 
@@ -40,42 +44,43 @@ void profiledGL(const wchar_t* szSection, const wchar_t* szError, Call call) {
 
 }  // namespace
 
-bool ChWindowTask::createOpenGL(HWND hWnd) {
-    if (!s_pFrame->makeCurrent()) return false;
+bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
+    m_pTask = task.pTask;
+    m_sWindowName = task.sWindowName;
+    m_sExeName = task.sExeName;
+    if (!m_backEnd.makeCurrent()) return false;
     s_gles.glEnable(GL_TEXTURE_2D);
     checkGL(L"ChWindowTask::createOpenGL:glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n");
     s_gles.glGenTextures(1, &m_nTexture);
-    if (logOn()) trace(L"0x%08X: genTextures, %d\n", HandleToULong(this), static_cast<int>(m_nTexture));
+    if (logOn()) trace(L"0x%08X: genTextures, %d\n", HandleToULong(m_pTask), static_cast<int>(m_nTexture));
     checkGL(L"ChWindowTask::createOpenGL:glGenTextures failed, glGetError: %d\n");
     bool bResult = true;
-    if (hWnd) {
+    if (task.hWnd) {
         // The placeholder picture, drawn with GDI into a screenshot-shaped DIB and uploaded.
-        HDC hDC = CreateCompatibleDC(nullptr);
-        void* pBits = nullptr;
-        HBITMAP hBitmap = createScreenshotDib(hDC, imageWidth(), imageHeight(), &pBits);
-        if (!hBitmap) {
+        ChMemoryDC placeholder;
+        placeholder.createDC();
+        if (!placeholder.createDib(imageWidth(), imageHeight())) {
             if (logOn()) trace(L"ChWindowTask::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
             bResult = false;
         } else {
-            if (logOn()) trace(L"0x%08X: createDIBSection, 0x%08X\n", HandleToULong(this), HandleToULong(hBitmap));
+            ULONG nBitmap = HandleToULong(placeholder.bitmap());
+            if (logOn()) trace(L"0x%08X: createDIBSection, 0x%08X\n", HandleToULong(m_pTask), nBitmap);
             GetProcessMemoryUsage(0);
-            HGDIOBJ hOld = SelectObject(hDC, hBitmap);
-            drawInfo(hWnd, hDC, imageWidth(), imageHeight());
-            bResult = updateGLFromMemory(static_cast<const WORD*>(pBits));
-            SelectObject(hDC, hOld);
-            DeleteObject(hBitmap);
-            if (logOn()) trace(L"0x%08X: deleteDIBSection, 0x%08X\n", HandleToULong(this), HandleToULong(hBitmap));
+            placeholder.select();
+            drawInfo(task, placeholder.dc(), imageWidth(), imageHeight());
+            bResult = updateGLFromMemory(static_cast<const WORD*>(placeholder.bits()));
+            placeholder.reset();
+            if (logOn()) trace(L"0x%08X: deleteDIBSection, 0x%08X\n", HandleToULong(m_pTask), nBitmap);
             GetProcessMemoryUsage(0);
         }
-        DeleteDC(hDC);
     }
-    s_pFrame->clearCurrent();
+    m_backEnd.clearCurrent();
     return bResult;
 }
 
 // The caller holds the context. The whole texture is uploaded, the screenshot in its lower-left
 // part (bottom row first), so the texture's size never changes and needs no sub-image support.
-bool ChWindowTask::updateGLFromMemory(const WORD* pPixels) {
+bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) {
     size_t nTexels = static_cast<size_t>(s_nTextureWidth) * static_cast<size_t>(s_nTextureHeight);
     std::unique_ptr<WORD[]> pTexels(new WORD[nTexels]());
     // The buffer's address, for the log lines of its allocation and release.
@@ -87,7 +92,7 @@ bool ChWindowTask::updateGLFromMemory(const WORD* pPixels) {
     s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture);
     checkGL(L"ChWindowTask::updateGLFromMemory failed, glGetError: %d\n");
     s_gles.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s_nTextureWidth, s_nTextureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pTexels.get());
-    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory: 0x%08X: texImage2D, %d\n", HandleToULong(this), static_cast<int>(m_nTexture));
+    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory: 0x%08X: texImage2D, %d\n", HandleToULong(m_pTask), static_cast<int>(m_nTexture));
     GetProcessMemoryUsage(0);
     checkGL(L"ChWindowTask::updateGLFromMemory:glTexImage2D failed, glGetError: %d\n");
 
@@ -104,34 +109,35 @@ bool ChWindowTask::updateGLFromMemory(const WORD* pPixels) {
 }
 
 // Every screenshot gets a fresh texture name.
-bool ChWindowTask::recreateGLFromMemory(const WORD* pPixels) {
-    if (!s_pFrame->makeCurrent()) return false;
+bool ChOpenGLPicture::recreateGLFromMemory(const WORD* pPixels) {
+    if (!m_backEnd.makeCurrent()) return false;
     s_gles.glDeleteTextures(1, &m_nTexture);
     checkGL(L"ChWindowTask::recreateGLFromMemory:glDeleteTextures failed, glGetError: %d\n");
     GetProcessMemoryUsage(0);
     s_gles.glGenTextures(1, &m_nTexture);
     checkGL(L"ChWindowTask::recreateGLFromMemory:glGenTextures failed, glGetError: %d\n");
     bool bResult = updateGLFromMemory(pPixels);
-    s_pFrame->clearCurrent();
+    m_backEnd.clearCurrent();
     return bResult;
 }
 
 // A screenshot of the whole screen while the task's window is in front.
-void ChWindowTask::updateGLTexture(HWND hWnd) {
+void ChOpenGLPicture::updateGLTexture(HWND hWnd) {
     if (logOn()) trace(L"ChWindowTask::updateGLTexture: begin\n");
     HDC hScreen = GetDC(nullptr);
-    HDC hDC = CreateCompatibleDC(nullptr);
-    void* pBits = nullptr;
-    HBITMAP hBitmap = createScreenshotDib(hDC, imageWidth(), imageHeight(), &pBits);
-    if (!hBitmap) {
+    ChMemoryDC shot;
+    shot.createDC();
+    if (!shot.createDib(imageWidth(), imageHeight())) {
         if (logOn()) trace(L"ChWindowTask::updateGLTexture.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
-        DeleteDC(hDC);
+        shot.reset();
         ReleaseDC(nullptr, hScreen);
         return;
     }
-    if (logOn()) trace(L"0x%08X: createDIBSection, 0x%08X\n", HandleToULong(this), HandleToULong(hBitmap));
+    ULONG nBitmap = HandleToULong(shot.bitmap());
+    if (logOn()) trace(L"0x%08X: createDIBSection, 0x%08X\n", HandleToULong(m_pTask), nBitmap);
     GetProcessMemoryUsage(0);
-    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    shot.select();
+    HDC hDC = shot.dc();
     if (s_pSettings->m_bTextureHalf) {
         SetStretchBltMode(hDC, BILINEAR);
         StretchBlt(hDC, 0, 0, s_nScreenWidth / 2, s_nScreenHeight / 2, hScreen, 0, 0, s_nScreenWidth, s_nScreenHeight, SRCCOPY);
@@ -140,26 +146,23 @@ void ChWindowTask::updateGLTexture(HWND hWnd) {
     }
     ReleaseDC(nullptr, hScreen);
     if (s_pSettings->m_bShowProcInfo) drawInfoBand(hDC, hWnd, m_sWindowName, m_sExeName, imageWidth(), 20);
-    recreateGLFromMemory(static_cast<const WORD*>(pBits));
-    SelectObject(hDC, hOld);
-    DeleteObject(hBitmap);
-    if (logOn()) trace(L"0x%08X: deleteDIBSection, 0x%08X\n", HandleToULong(this), HandleToULong(hBitmap));
+    recreateGLFromMemory(static_cast<const WORD*>(shot.bits()));
+    shot.reset();
+    if (logOn()) trace(L"0x%08X: deleteDIBSection, 0x%08X\n", HandleToULong(m_pTask), nBitmap);
     GetProcessMemoryUsage(0);
-    DeleteDC(hDC);
     if (logOn()) trace(L"ChWindowTask::updateGLTexture: end\n");
 }
 
-void ChWindowTask::moveWindowGL() {
-    gles::quadVertices(m_nX, m_nY, m_fScale, s_nScreenWidth, s_nScreenHeight, m_afVertices);
+void ChOpenGLPicture::moveWindowGL(int nX, int nY, float fScale) {
+    gles::quadVertices(nX, nY, fScale, s_nScreenWidth, s_nScreenHeight, m_afVertices);
     gles::quadTexCoords(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_pSettings->m_bTextureHalf, m_afTexCoords);
 }
 
-void ChWindowTask::renderOpenGL() {
+void ChOpenGLPicture::renderOpenGL(float fAlpha) {
     profiledGL(L"ChWindowTask::renderOpenGL.glEnable", L"ChWindowTask::renderOpenGL.glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n",
                [] { s_gles.glEnable(GL_TEXTURE_2D); });
     profiledGL(L"ChWindowTask::renderOpenGL.glBindTexture", L"ChWindowTask::renderOpenGL.glBindTexture failed, glGetError: %d\n",
                [this] { s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture); });
-    float fAlpha = alpha();
     profiledGL(L"ChWindowTask::renderOpenGL.glColor4f", L"ChWindowTask::renderOpenGL.glColor4f failed, glGetError: %d\n",
                [fAlpha] { s_gles.glColor4f(1.0f, 1.0f, 1.0f, fAlpha); });
     profiledGL(L"ChWindowTask::renderOpenGL.glEnableClientState(GL_VERTEX_ARRAY)",
@@ -177,11 +180,14 @@ void ChWindowTask::renderOpenGL() {
 }
 
 // The destructor's OpenGL ES part.
-void ChWindowTask::destroyOpenGL() {
-    if (!s_pFrame->makeCurrent()) return;
-    if (logOn()) trace(L"0x%08X: deleteTextures, %d\n", HandleToULong(this), static_cast<int>(m_nTexture));
+void ChOpenGLPicture::destroyOpenGL() {
+    if (!m_backEnd.makeCurrent()) return;
+    if (logOn()) trace(L"0x%08X: deleteTextures, %d\n", HandleToULong(m_pTask), static_cast<int>(m_nTexture));
     s_gles.glDeleteTextures(1, &m_nTexture);
     GetProcessMemoryUsage(0);
     checkGL(L"~ChWindowTask:glDeleteTextures failed, glGetError: %d\n");
-    s_pFrame->clearCurrent();
+    m_backEnd.clearCurrent();
 }
+
+// The frame composed its capture into the back end's DIB section.
+void ChOpenGLPicture::updateFromCapture() { recreateGLFromMemory(m_backEnd.captureBits()); }

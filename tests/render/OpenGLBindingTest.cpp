@@ -45,7 +45,7 @@ protected:
         m_settings.m_bLog = true;
         m_settings.toSections();
         s_pSettings = &m_settings;
-        startLog();
+        startLog(m_settings.m_bLog);
     }
     void TearDown() override {
         unloadOpenGL();

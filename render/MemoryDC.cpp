@@ -1,0 +1,55 @@
+// ChMemoryDC: the steps of building a memory DC with its bitmap, and their release.
+#include "render/MemoryDC.h"
+
+#include <utility>
+
+#include "device/kernel.h"
+
+#include "diagnostics/Log.h"
+#include "render/OpenGLBinding.h"
+
+ChMemoryDC::ChMemoryDC(ChMemoryDC&& other) noexcept
+    : m_hDC(std::exchange(other.m_hDC, nullptr)), m_hBitmap(std::exchange(other.m_hBitmap, nullptr)),
+      m_hOldBitmap(std::exchange(other.m_hOldBitmap, nullptr)), m_pBits(std::exchange(other.m_pBits, nullptr)) {}
+
+ChMemoryDC& ChMemoryDC::operator=(ChMemoryDC&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_hDC = std::exchange(other.m_hDC, nullptr);
+        m_hBitmap = std::exchange(other.m_hBitmap, nullptr);
+        m_hOldBitmap = std::exchange(other.m_hOldBitmap, nullptr);
+        m_pBits = std::exchange(other.m_pBits, nullptr);
+    }
+    return *this;
+}
+
+bool ChMemoryDC::createDC() {
+    m_hDC = CreateCompatibleDC(nullptr);
+    return m_hDC != nullptr;
+}
+
+bool ChMemoryDC::createBitmap(int nWidth, int nHeight, int nBitsPerPixel) {
+    m_hBitmap = CreateBitmap(nWidth, nHeight, 1, static_cast<UINT>(nBitsPerPixel), nullptr);
+    return m_hBitmap != nullptr;
+}
+
+bool ChMemoryDC::createDib(int nWidth, int nHeight) {
+    m_hBitmap = createScreenshotDib(m_hDC, nWidth, nHeight, &m_pBits);
+    if (!m_hBitmap) m_pBits = nullptr;
+    return m_hBitmap != nullptr;
+}
+
+bool ChMemoryDC::select() {
+    m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
+    return m_hOldBitmap != nullptr;
+}
+
+void ChMemoryDC::reset(const ReleaseTexts* pTexts) {
+    if (m_hOldBitmap && !SelectObject(m_hDC, m_hOldBitmap) && pTexts) trace(pTexts->szSelectFailed, GetLastError());
+    if (m_hBitmap && !DeleteObject(m_hBitmap) && pTexts) trace(pTexts->szDeleteBitmapFailed, GetLastError());
+    if (m_hDC && !DeleteDC(m_hDC) && pTexts) trace(pTexts->szDeleteDcFailed, GetLastError());
+    m_hDC = nullptr;
+    m_hBitmap = nullptr;
+    m_hOldBitmap = nullptr;
+    m_pBits = nullptr;
+}

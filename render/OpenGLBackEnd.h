@@ -1,0 +1,55 @@
+// The OpenGL ES back end: EGL on the main window through the run-time binding (s_gles), the
+// 16-bit DIB section that receives screen captures for the textures, the window texture size,
+// the back-colour quad, and the frame's clear, wheel and swap.
+//
+// The context is current only between makeCurrent and the following clearCurrent: the window
+// manager and the task pictures bracket their own GL work, and the back end never holds the
+// context while the window manager runs.
+#pragma once
+
+#include "device/gles.h"
+#include "render/MemoryDC.h"
+#include "render/RenderBackEnd.h"
+
+class ChOpenGLBackEnd : public ChRenderBackEnd {
+public:
+    bool create(HWND hWnd) override;
+    void render(ChFrameContent& content) override { renderGL(content); }
+    bool makeCurrent() override { return makeCurrentGL(); }
+    void clearCurrent() override { clearCurrentGL(); }
+    void destroy() override { destroyOpenGL(); }
+
+    HDC captureDC() const override { return m_mem.dc(); }
+    SIZE textureSize() const override;
+    bool capturesAtHalfSize() const override;
+    std::unique_ptr<ChTaskPicture> createPicture() override;
+
+    void createBack() override;
+    void renderBack() override;
+    void setBlending(bool bOn) override;
+
+    // The capture DIB's pixels: a bottom-up 16-bit image of the screenshot size.
+    const WORD* captureBits() const { return static_cast<const WORD*>(m_mem.bits()); }
+
+private:
+    bool createOpenGL();
+    void setInitialGLState();
+    bool createCaptureDib();
+    void renderGL(ChFrameContent& content);
+    bool makeCurrentGL();
+    void clearCurrentGL();
+    void destroyOpenGL();
+
+    HWND m_hWnd = nullptr;
+    HDC m_hEglDC = nullptr;
+    EGLDisplay m_eglDisplay = EGL_NO_DISPLAY;
+    EGLSurface m_eglSurface = EGL_NO_SURFACE;
+    EGLConfig m_eglConfig = nullptr;
+    EGLContext m_eglContext = EGL_NO_CONTEXT;
+    int m_nMaxTextureSize = 0;
+    ChMemoryDC m_mem;  // the capture DIB section
+    // The back-colour quad; it exists only when Render/BackColor has alpha.
+    GLfloat m_afBackVertices[16] = {};
+    GLfloat m_afBackTexCoords[8] = {};
+    GLfloat m_afBackColor[4] = {};
+};

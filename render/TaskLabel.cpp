@@ -1,0 +1,72 @@
+// The label of a task's picture, shared by every back end and by the frame's captures.
+#include "render/TaskLabel.h"
+
+#include "device/fileinfo.h"
+#include "device/kernel.h"
+#include "device/user.h"
+#include "diagnostics/Log.h"
+
+namespace {
+
+constexpr COLORREF kLabelWhite = RGB(255, 255, 255);
+
+}  // namespace
+
+DWORD windowProcessMemoryKB(HWND hWnd) {
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    return GetProcessMemoryUsage(dwProcessId) >> 10;
+}
+
+void fillRect(HDC hDC, const RECT& rect, COLORREF colour) {
+    HBRUSH hBrush = CreateSolidBrush(colour);
+    FillRect(hDC, &rect, hBrush);
+    DeleteObject(hBrush);
+}
+
+void drawLabel(HDC hDC, const ChCtring& sLabel, RECT area) {
+    DrawTextW(hDC, sLabel.c_str(), -1, &area, DT_CALCRECT);
+    SetTextColor(hDC, kLabelWhite);
+    SetBkMode(hDC, TRANSPARENT);
+    DrawTextW(hDC, sLabel.c_str(), -1, &area, 0);
+}
+
+bool iconSize(HICON hIcon, int* pnWidth, int* pnHeight) {
+    ICONINFO info = {};
+    if (!hIcon || !GetIconInfo(hIcon, &info) || !info.hbmColor) return false;
+    BITMAP bitmap = {};
+    bool bKnown = GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) == sizeof bitmap;
+    DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    *pnWidth = bitmap.bmWidth;
+    *pnHeight = bitmap.bmHeight;
+    return bKnown;
+}
+
+HICON shellIcon(const wchar_t* szPath) {
+    SHFILEINFOW info = {};
+    SHGetFileInfoW(szPath, 0, &info, sizeof info, SHGFI_ICON);
+    return info.hIcon;
+}
+
+void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow) {
+    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", sWindowName.c_str(), sExeName.c_str(), static_cast<int>(windowProcessMemoryKB(hWnd)));
+    RECT text = {10, 10, nWidth - 20, 100};
+    DrawTextW(hDC, sLabel.c_str(), -1, &text, DT_CALCRECT);
+    fillRect(hDC, RECT{0, 0, nWidth, text.bottom + nMarginBelow}, kPlaceholderGrey);
+    SetTextColor(hDC, kLabelWhite);
+    SetBkMode(hDC, TRANSPARENT);
+    DrawTextW(hDC, sLabel.c_str(), -1, &text, 0);
+}
+
+void drawInfo(const TaskIdentity& task, HDC hDC, int nWidth, int nHeight) {
+    fillRect(hDC, RECT{0, 0, nWidth, nHeight}, kPlaceholderGrey);
+    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", task.sWindowName.c_str(), task.sExeName.c_str(),
+                                       static_cast<int>(windowProcessMemoryKB(task.hWnd)));
+    drawLabel(hDC, sLabel, RECT{10, 10, nWidth - 20, 100});
+    HICON hIcon = shellIcon(task.sExePath.c_str());
+    int nIconWidth = 0, nIconHeight = 0;
+    if (iconSize(hIcon, &nIconWidth, &nIconHeight))
+        DrawIconEx(hDC, (nWidth - nIconWidth) / 2, (nHeight - nIconHeight) / 2, hIcon, 0, 0, 0, nullptr, DI_NORMAL);
+    if (hIcon) DestroyIcon(hIcon);
+}
