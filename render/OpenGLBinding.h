@@ -19,9 +19,9 @@ struct GlesEntryPoints {
 extern GlesEntryPoints s_gles;
 
 // Loads the library and binds the table; false (logged) when the library or any of the 34 names
-// is missing. Called only by ChMainFrame::createOpenGL.
+// is missing. Called only by ChOpenGLBackEnd::createOpenGL.
 bool loadOpenGL();
-// Frees the library. Called by ChMainFrame::destroyOpenGL.
+// Frees the library. Called by ChOpenGLBackEnd::destroyOpenGL.
 void unloadOpenGL();
 
 // A 16-bit BI_RGB DIB section of that size with positive height, so stored bottom-up: the form
