@@ -9,12 +9,14 @@ namespace device::d3dm {
 
 HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UINT count,
                           IDirect3DMobileSurface* dest, const POINT* points) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto* from = static_cast<Surface*>(source);
     auto* to = static_cast<Surface*>(dest);
     if (from == nullptr || to == nullptr || from == to || !from->idle() || !to->idle() ||
         (rects == nullptr && count != 0 && points != nullptr))
         return D3DMERR_INVALIDCALL;
+    if (from == m_pBackBuffer) storeWorking();
+    if (to == m_pBackBuffer) storeWorking();
     const Image565& src = from->image();
     const Image565& dst = to->image();
     const RECT whole{0, 0, src.width, src.height};
@@ -33,6 +35,8 @@ HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UIN
         const size_t bytes = size_t(r.right - r.left) * 2;
         for (LONG y = r.top; y < r.bottom; ++y) std::memcpy(dst.row(at.y + (y - r.top)) + at.x, src.row(y) + r.left, bytes);
     }
+    to->written();
+    if (to == m_pBackBuffer) m_eSync = Sync::SurfaceNewer;
     return D3DM_OK;
 }
 

@@ -76,6 +76,8 @@ Device* Device::create(Direct3DMobile* owner, HWND window, DWORD behaviorFlags, 
     Surface* backBuffer = Surface::create(width, height, D3DMRTYPE_SURFACE, nullptr);
     if (backBuffer == nullptr) return nullptr;
     auto* device = new Device;
+    device->m_working.assign(size_t(width) * height, 0xFF000000u);
+    backBuffer->setOwner(device);
     owner->AddRef();
     device->m_pD3D = owner;
     device->m_pBackBuffer = backBuffer;
@@ -100,6 +102,9 @@ Device::~Device() {
     replaceBinding(m_pStream, static_cast<VertexBuffer*>(nullptr));
     replaceBinding(m_pIndices, static_cast<IndexBuffer*>(nullptr));
     if (m_hWindowDC != nullptr) ::ReleaseDC(m_hWnd, m_hWindowDC);
+    // The back buffer may outlive the device: it keeps the last frame.
+    storeWorking();
+    m_pBackBuffer->setOwner(nullptr);
     m_pBackBuffer->Release();
     m_pD3D->Release();
 }
@@ -118,37 +123,39 @@ HRESULT Device::GetDeviceCaps(D3DMCAPS* caps) {
 }
 
 HRESULT Device::BeginScene() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_bInScene) return D3DMERR_INVALIDCALL;
     m_bInScene = true;
     return D3DM_OK;
 }
 
 HRESULT Device::EndScene() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_bInScene) return D3DMERR_INVALIDCALL;
     m_bInScene = false;
     return D3DM_OK;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DMRECT* rects, DWORD flags, D3DMCOLOR color, float, DWORD) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (flags != D3DMCLEAR_TARGET || (count > 0 && rects == nullptr) || !m_pBackBuffer->idle())
         return D3DMERR_INVALIDCALL;
+    loadWorking();
     const DrawState state = drawState();
     const D3DMRECT whole{state.clipLeft, state.clipTop, state.clipRight, state.clipBottom};
-    const uint16_t pixel = narrow565(color);
+    const uint32_t pixel = color | 0xFF000000u;
     for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
         const D3DMRECT& r = count > 0 ? rects[i] : whole;
         const int left = std::max<int>(r.x1, state.clipLeft), right = std::min<int>(r.x2, state.clipRight);
         const int top = std::max<int>(r.y1, state.clipTop), bottom = std::min<int>(r.y2, state.clipBottom);
         for (int y = top; y < bottom && left < right; ++y) std::fill(state.target.row(y) + left, state.target.row(y) + right, pixel);
     }
+    m_eSync = Sync::WorkingNewer;
     return D3DM_OK;
 }
 
 HRESULT Device::SetViewport(const D3DMVIEWPORT* viewport) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Image565& target = m_pBackBuffer->image();
     if (viewport == nullptr || viewport->Width == 0 || viewport->Height == 0 ||
         viewport->X > static_cast<DWORD>(target.width) || viewport->Y > static_cast<DWORD>(target.height) ||
@@ -160,14 +167,14 @@ HRESULT Device::SetViewport(const D3DMVIEWPORT* viewport) {
 }
 
 HRESULT Device::GetViewport(D3DMVIEWPORT* viewport) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (viewport == nullptr) return D3DMERR_INVALIDCALL;
     *viewport = m_viewport;
     return D3DM_OK;
 }
 
 HRESULT Device::SetRenderState(D3DMRENDERSTATETYPE state, DWORD value) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (static_cast<unsigned>(state) >= std::size(m_adwRenderStates)) return D3DMERR_INVALIDCALL;
     if (state == D3DMRS_CULLMODE && (value < D3DMCULL_NONE || value > D3DMCULL_CCW)) return D3DMERR_INVALIDCALL;
     if ((state == D3DMRS_SRCBLEND || state == D3DMRS_DESTBLEND) && !isBlend(value)) return D3DMERR_INVALIDCALL;
@@ -178,21 +185,21 @@ HRESULT Device::SetRenderState(D3DMRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT Device::GetRenderState(D3DMRENDERSTATETYPE state, DWORD* value) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (value == nullptr || static_cast<unsigned>(state) >= std::size(m_adwRenderStates)) return D3DMERR_INVALIDCALL;
     *value = m_adwRenderStates[state];
     return D3DM_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DMTEXTURESTAGESTATETYPE state, DWORD value) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (stage != 0 || !isStageValue(state, value)) return D3DMERR_INVALIDCALL;
     if (DWORD* field = stageField(m_stage, state)) *field = value;
     return D3DM_OK;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DMTEXTURESTAGESTATETYPE state, DWORD* value) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (stage != 0 || value == nullptr) return D3DMERR_INVALIDCALL;
     if (DWORD* field = stageField(m_stage, state)) {
         *value = *field;
@@ -250,14 +257,14 @@ HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DMFORMAT format, I
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DMobileTexture* texture) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (stage != 0) return D3DMERR_INVALIDCALL;
     replaceBinding(m_pTexture, static_cast<Texture*>(texture));
     return D3DM_OK;
 }
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DMobileVertexBuffer* buffer, UINT stride) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (stream != 0 || (buffer != nullptr && stride == 0)) return D3DMERR_INVALIDCALL;
     replaceBinding(m_pStream, static_cast<VertexBuffer*>(buffer));
     m_nStride = stride;
@@ -265,19 +272,24 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DMobileVertexBuffer* buffer
 }
 
 HRESULT Device::SetIndices(IDirect3DMobileIndexBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     replaceBinding(m_pIndices, static_cast<IndexBuffer*>(buffer));
     return D3DM_OK;
 }
 
-DrawState Device::drawState() const {
+DrawState Device::drawState() {
     DrawState state;
-    state.target = m_pBackBuffer->image();
+    const Image565& back = m_pBackBuffer->image();
+    state.target = ImageArgb{m_working.data(), back.width, back.height, back.width * 4};
     state.clipLeft = static_cast<int>(m_viewport.X);
     state.clipTop = static_cast<int>(m_viewport.Y);
     state.clipRight = static_cast<int>(m_viewport.X + m_viewport.Width);
     state.clipBottom = static_cast<int>(m_viewport.Y + m_viewport.Height);
-    state.texture = m_pTexture != nullptr ? &m_pTexture->level()->image() : nullptr;
+    if (m_pTexture != nullptr) {
+        m_textureView.texels = m_pTexture->level()->image();
+        m_textureView.argb = fastPathsEnabled() ? m_pTexture->level()->argbCopy() : ImageArgb{};
+        state.texture = &m_textureView;
+    }
     state.stage = m_stage;
     state.stage.textureFactor = m_adwRenderStates[D3DMRS_TEXTUREFACTOR];
     state.blend = m_adwRenderStates[D3DMRS_ALPHABLENDENABLE] != FALSE;

@@ -3,6 +3,10 @@
 // resource factories, Draw.cpp turns bound buffers into triangles for the rasteriser,
 // Present.cpp shows the back buffer through GDI, Copy.cpp copies between surfaces.
 // Every public call takes the device's lock, so a device may be used from any thread.
+//
+// Drawing goes into a 32-bit working copy of the back buffer (m_working); the R5G6B5 back buffer
+// surface is brought up to date when it is presented or read, and a write into it by the program
+// is taken back into the working copy before the next draw. m_eSync says which one is newer.
 #pragma once
 
 #include <mutex>
@@ -11,7 +15,7 @@
 
 namespace device::d3dm {
 
-class Device final : public RefCounted<IDirect3DMobileDevice> {
+class Device final : public RefCounted<IDirect3DMobileDevice>, public BackBufferOwner {
 public:
     // NULL when the back buffer cannot be made.
     static Device* create(Direct3DMobile* owner, HWND window, DWORD behaviorFlags, int width, int height);
@@ -46,13 +50,23 @@ public:
     HRESULT DrawIndexedPrimitive(D3DMPRIMITIVETYPE type, INT baseVertexIndex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount) override;
 
+    void beforeAccess() override;
+    void afterWrite() override;
+
 private:
+    enum class Sync { Same, WorkingNewer, SurfaceNewer };
     Device() = default;
+    // Present.cpp: bring the one that is older up to date.
+    void storeWorking();
+    void loadWorking();
     // Draw.cpp: the triangles of the bound stream, through the indices when indexed.
     HRESULT draw(D3DMPRIMITIVETYPE type, const std::vector<uint32_t>& vertexOrder, size_t primitiveCount);
-    DrawState drawState() const;
+    DrawState drawState();
 
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
+    std::vector<uint32_t> m_working;
+    Sync m_eSync = Sync::Same;
+    TextureView m_textureView;
     Direct3DMobile* m_pD3D = nullptr;
     Surface* m_pBackBuffer = nullptr;
     HWND m_hWnd = nullptr;

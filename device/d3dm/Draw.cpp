@@ -80,12 +80,14 @@ HRESULT Device::draw(D3DMPRIMITIVETYPE type, const std::vector<uint32_t>& order,
             triangles[3 * k + i] = readVertex(bytes.data() + size_t(vertex) * m_nStride, layout);
         }
     }
+    loadWorking();
     drawTriangles(drawState(), triangles.data(), primitiveCount);
+    m_eSync = Sync::WorkingNewer;
     return D3DM_OK;
 }
 
 HRESULT Device::DrawPrimitive(D3DMPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const size_t count = verticesFor(type, primitiveCount);
     if (!m_bInScene || m_pStream == nullptr || m_pStream->locked() || count == 0 || primitiveCount == 0 ||
         primitiveCount > implementationCaps().MaxPrimitiveCount || !m_pBackBuffer->idle())
@@ -98,7 +100,7 @@ HRESULT Device::DrawPrimitive(D3DMPRIMITIVETYPE type, UINT startVertex, UINT pri
 
 HRESULT Device::DrawIndexedPrimitive(D3DMPRIMITIVETYPE type, INT baseVertexIndex, UINT minIndex, UINT vertexCount,
                                      UINT startIndex, UINT primitiveCount) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const size_t count = verticesFor(type, primitiveCount);
     if (!m_bInScene || m_pStream == nullptr || m_pStream->locked() || m_pIndices == nullptr ||
         m_pIndices->locked() || count == 0 || primitiveCount == 0 ||

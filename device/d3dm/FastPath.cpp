@@ -1,6 +1,6 @@
 // The pixman path: two triangles that make one axis-aligned rectangle, with texture coordinates
-// that follow the axes and one diffuse colour, become a single pixman composite into the R5G6B5
-// target: the texture under a scaling transform with the stage's filter and repeat, through a
+// that follow the axes and one diffuse colour, become a single pixman composite into the 32-bit
+// working target: the texture (its a8r8g8b8 copy) under a scaling transform with the stage's filter and repeat, through a
 // solid mask that carries the alpha, or a solid colour. The quad is only taken when the texture
 // stage, evaluated for every texel value, gives the texel itself or one constant colour, and the
 // blend is off or SRCALPHA/INVSRCALPHA: then pixman's OVER with a solid mask computes exactly
@@ -88,9 +88,8 @@ pixman_repeat_t repeatOf(DWORD mode) {
     }
 }
 
-pixman_image_t* imageOf(const Image565& image) {
-    return pixman_image_create_bits(PIXMAN_r5g6b5, image.width, image.height, reinterpret_cast<uint32_t*>(image.pixels),
-                                    image.stride);
+pixman_image_t* imageOf(const ImageArgb& image, pixman_format_code_t format) {
+    return pixman_image_create_bits(format, image.width, image.height, image.pixels, image.stride);
 }
 
 pixman_color_t gray16(uint32_t alpha) {
@@ -104,11 +103,11 @@ struct Area {
 
 // The texture, scaled by the quad's mapping, over (or replacing) the area.
 void compositeTexture(const DrawState& state, const Quad& q, const Area& area, pixman_image_t* target, uint32_t alpha) {
-    const double tw = state.texture->width, th = state.texture->height;
+    const double tw = state.texture->texels.width, th = state.texture->texels.height;
     // Texel coordinate = scale * screen coordinate + offset, per axis.
     const double sx = (double(q.u1) - q.u0) * tw / (double(q.x1) - q.x0), ox = q.u0 * tw - sx * q.x0;
     const double sy = (double(q.v1) - q.v0) * th / (double(q.y1) - q.y0), oy = q.v0 * th - sy * q.y0;
-    pixman_image_t* source = imageOf(*state.texture);
+    pixman_image_t* source = imageOf(state.texture->argb, PIXMAN_a8r8g8b8);
     pixman_image_set_repeat(source, repeatOf(state.stage.addressU));
     int sourceX = area.x, sourceY = area.y;
     if (sx == 1 && sy == 1 && ox == std::round(ox) && oy == std::round(oy)) {
@@ -138,11 +137,11 @@ void compositeTexture(const DrawState& state, const Quad& q, const Area& area, p
     pixman_image_unref(source);
 }
 
-void compositeColor(const Image565& targetPixels, pixman_image_t* target, const Area& area, uint32_t color,
+void compositeColor(const ImageArgb& targetPixels, pixman_image_t* target, const Area& area, uint32_t color,
                     uint32_t alpha) {
     if (alpha == 255) {
-        pixman_fill(reinterpret_cast<uint32_t*>(targetPixels.pixels), targetPixels.stride / 4, 16, area.x, area.y,
-                    area.width, area.height, narrow565(color));
+        pixman_fill(targetPixels.pixels, targetPixels.stride / 4, 32, area.x, area.y, area.width, area.height,
+                    color | 0xFF000000u);
         return;
     }
     const pixman_color_t premultiplied{static_cast<uint16_t>(mulUn8(channel(color, 16), alpha) * 257),
@@ -164,7 +163,9 @@ bool drawQuadFast(const DrawState& state, const RasterVertex* v) {
     if (over && !(state.srcBlend == D3DMBLEND_SRCALPHA && state.destBlend == D3DMBLEND_INVSRCALPHA)) return false;
     const StageResult kind = classify(state, q.diffuse);
     if (kind == StageResult::Other) return false;
-    if (kind == StageResult::Texture && state.stage.addressU != state.stage.addressV) return false;
+    if (kind == StageResult::Texture &&
+        (state.stage.addressU != state.stage.addressV || state.texture->argb.pixels == nullptr))
+        return false;
     // An R5G6B5 texel (and the missing texture) has alpha one, so the alpha is one constant.
     const uint32_t result = evaluateStage(state.stage, q.diffuse, 0xFFFFFFFFu);
     const uint32_t alpha = over ? result >> 24 : 255;
@@ -176,7 +177,7 @@ bool drawQuadFast(const DrawState& state, const RasterVertex* v) {
     if (left >= right || top >= bottom || alpha == 0) return true;
     const Area area{left, top, right - left, bottom - top};
 
-    pixman_image_t* target = imageOf(state.target);
+    pixman_image_t* target = imageOf(state.target, PIXMAN_x8r8g8b8);
     if (kind == StageResult::Texture)
         compositeTexture(state, q, area, target, alpha);
     else

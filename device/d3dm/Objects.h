@@ -49,6 +49,18 @@ constexpr int kMaxTextureSize = 2048;
 
 class Texture;
 
+// What a surface that is a device's back buffer tells its device: the device draws into a 32-bit
+// working copy and stores it into the surface when someone looks (beforeAccess); a write by the
+// program (unlock, DC release) makes the surface the newer of the two (afterWrite).
+class BackBufferOwner {
+public:
+    virtual void beforeAccess() = 0;
+    virtual void afterWrite() = 0;
+
+protected:
+    ~BackBufferOwner() = default;
+};
+
 class Surface final : public RefCounted<IDirect3DMobileSurface> {
 public:
     // NULL when the size is out of range or the memory cannot be had.
@@ -64,12 +76,25 @@ public:
     HRESULT ReleaseDC(HDC dc) override;
 
     const Image565& image() const { return m_image; }
+    HBITMAP bitmap() const { return m_hBitmap; }
     // Neither locked nor lent out as a DC: its pixels may be drawn by the device.
     bool idle() const { return !m_bLocked && m_hDC == nullptr; }
+    // The pixels changed behind the surface's back (CopyRects).
+    void written() { ++m_nVersion; }
+    // The texels as opaque a8r8g8b8, rebuilt when they changed since the last call; NULL pixels
+    // when the memory cannot be had.
+    ImageArgb argbCopy();
+    void setOwner(BackBufferOwner* owner);
 
 private:
     Surface() = default;
+    BackBufferOwner* owner();
     Image565 m_image;
+    std::vector<uint32_t> m_argb;
+    unsigned m_nArgbVersion = ~0u;
+    std::atomic<unsigned> m_nVersion{0};
+    bool m_bReadOnlyLock = false;
+    BackBufferOwner* m_pOwner = nullptr;
     HBITMAP m_hBitmap = nullptr;
     HDC m_hDC = nullptr;
     HGDIOBJ m_hOldBitmap = nullptr;

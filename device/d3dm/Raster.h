@@ -1,10 +1,12 @@
 // The drawing side of the software device: what one draw call needs (the target, the texture, the
-// stage and blend states, the clip) and the two ways of drawing it. Device.cpp turns buffers and
+// stage and blend states, the clip) and the two ways of drawing it. The target is the device's
+// 32-bit working copy of its R5G6B5 back buffer (x8r8g8b8: pixman's fast scaling and blending
+// paths exist for 32-bit images only); the device stores it as R5G6B5 when the frame is shown. Device.cpp turns buffers and
 // primitive types into a plain list of triangles and hands it to drawTriangles, which gives a
 // quad that pixman can composite in one call to FastPath.cpp and everything else to the general
 // triangle path in TrianglePath.cpp. Both follow the same rules (pixel centres at +0.5, texel
 // coordinate = u * width, top-left fill rule on a 1/256-pixel grid, 7-bit bilinear weights,
-// 8-bit blending with rounding, R5G6B5 stored by truncation), so they agree to a level or two.
+// 8-bit blending with rounding), so they agree to a level or two.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,22 @@ struct Image565 {
     int height = 0;
     int stride = 0;
     uint16_t* row(int y) const { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + ptrdiff_t(y) * stride); }
+};
+
+// 0xXXRRGGBB pixels (the top byte is ignored), top row first; stride in bytes.
+struct ImageArgb {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + ptrdiff_t(y) * stride); }
+};
+
+// A texture as both paths read it: its R5G6B5 texels, and the same texels widened to opaque
+// a8r8g8b8 for pixman (argb.pixels NULL when the fast paths are off).
+struct TextureView {
+    Image565 texels;
+    ImageArgb argb;
 };
 
 // One vertex as the rasteriser sees it: screen position, diffuse 0xAARRGGBB, first texture set.
@@ -45,10 +63,10 @@ struct StageState {
 };
 
 struct DrawState {
-    Image565 target;
+    ImageArgb target;
     // The pixels that may change: the viewport within the target (left, top inclusive).
     int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    const Image565* texture = nullptr;  // NULL: the TEXTURE argument is opaque white
+    const TextureView* texture = nullptr;  // NULL: the TEXTURE argument is opaque white
     StageState stage;
     bool blend = false;
     DWORD srcBlend = D3DMBLEND_ONE;

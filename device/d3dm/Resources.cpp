@@ -1,6 +1,8 @@
 // Surfaces, textures, vertex and index buffers: memory with locks. A surface's pixels are a
 // top-down R5G6B5 DIB section, so GetDC is a memory DC with that section selected and whatever
 // GDI draws lands in the surface at once (ReleaseDC only gives the DC back).
+#include <pixman.h>
+
 #include <cstring>
 
 #include "Objects.h"
@@ -70,7 +72,37 @@ HRESULT Surface::GetDesc(D3DMSURFACE_DESC* desc) {
     return D3DM_OK;
 }
 
-HRESULT Surface::LockRect(D3DMLOCKED_RECT* locked, const RECT* rect, DWORD) {
+void Surface::setOwner(BackBufferOwner* owner) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pOwner = owner;
+}
+
+BackBufferOwner* Surface::owner() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pOwner;
+}
+
+ImageArgb Surface::argbCopy() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const unsigned version = m_nVersion.load();
+    if (m_nArgbVersion != version || m_argb.empty()) {
+        m_argb.resize(size_t(m_image.width) * m_image.height);
+        pixman_image_t* from = pixman_image_create_bits(PIXMAN_r5g6b5, m_image.width, m_image.height,
+                                                        reinterpret_cast<uint32_t*>(m_image.pixels), m_image.stride);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, m_image.width, m_image.height, m_argb.data(),
+                                                      m_image.width * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, m_image.width, m_image.height);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
+        m_nArgbVersion = version;
+    }
+    return ImageArgb{m_argb.data(), m_image.width, m_image.height, m_image.width * 4};
+}
+
+// The back buffer's owner is told before anyone reads the pixels and after anyone wrote them;
+// it is called outside the surface's lock, since the device calls the surface under its own.
+HRESULT Surface::LockRect(D3DMLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (BackBufferOwner* o = owner()) o->beforeAccess();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (locked == nullptr || m_bLocked || m_hDC != nullptr) return D3DMERR_INVALIDCALL;
     RECT area{0, 0, m_image.width, m_image.height};
@@ -83,17 +115,25 @@ HRESULT Surface::LockRect(D3DMLOCKED_RECT* locked, const RECT* rect, DWORD) {
     locked->Pitch = m_image.stride;
     locked->pBits = m_image.row(area.top) + area.left;
     m_bLocked = true;
+    m_bReadOnlyLock = (flags & D3DMLOCK_READONLY) != 0;
     return D3DM_OK;
 }
 
 HRESULT Surface::UnlockRect() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bLocked) return D3DMERR_INVALIDCALL;
-    m_bLocked = false;
+    bool wrote = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bLocked) return D3DMERR_INVALIDCALL;
+        m_bLocked = false;
+        wrote = !m_bReadOnlyLock;
+        if (wrote) ++m_nVersion;
+    }
+    if (BackBufferOwner* o = wrote ? owner() : nullptr) o->afterWrite();
     return D3DM_OK;
 }
 
 HRESULT Surface::GetDC(HDC* dc) {
+    if (BackBufferOwner* o = owner()) o->beforeAccess();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (dc == nullptr || m_bLocked || m_hDC != nullptr) return D3DMERR_INVALIDCALL;
     HDC memory = CreateCompatibleDC(nullptr);
@@ -109,12 +149,16 @@ HRESULT Surface::GetDC(HDC* dc) {
 }
 
 HRESULT Surface::ReleaseDC(HDC dc) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (dc == nullptr || dc != m_hDC) return D3DMERR_INVALIDCALL;
-    SelectObject(m_hDC, m_hOldBitmap);
-    DeleteDC(m_hDC);
-    m_hDC = nullptr;
-    m_hOldBitmap = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (dc == nullptr || dc != m_hDC) return D3DMERR_INVALIDCALL;
+        SelectObject(m_hDC, m_hOldBitmap);
+        DeleteDC(m_hDC);
+        m_hDC = nullptr;
+        m_hOldBitmap = nullptr;
+        ++m_nVersion;
+    }
+    if (BackBufferOwner* o = owner()) o->afterWrite();
     return D3DM_OK;
 }
 

@@ -133,7 +133,7 @@ void drawTriangleGeneral(const DrawState& state, const RasterVertex& a, const Ra
     Setup setup{a.x, a.y, 0, double(b->x) - a.x, double(b->y) - a.y, double(c->x) - a.x, double(c->y) - a.y};
     setup.det = setup.bx * setup.cy - setup.cx * setup.by;
     if (setup.det == 0) return;
-    const Image565* texture = state.texture;
+    const Image565* texture = state.texture ? &state.texture->texels : nullptr;
     const double tw = texture ? texture->width : 1, th = texture ? texture->height : 1;
     const Plane s = setup.plane(a.u * tw, b->u * tw, c->u * tw);
     const Plane t = setup.plane(a.v * th, b->v * th, c->v * th);
@@ -146,7 +146,7 @@ void drawTriangleGeneral(const DrawState& state, const RasterVertex& a, const Ra
 
     for (int py = top; py < bottom; ++py) {
         const int64_t sy = py * unit + unit / 2;
-        uint16_t* row = state.target.row(py);
+        uint32_t* row = state.target.row(py);
         const double fy = py + 0.5 - setup.y0;
         for (int px = left; px < right; ++px) {
             const int64_t sx = px * unit + unit / 2;
@@ -163,7 +163,7 @@ void drawTriangleGeneral(const DrawState& state, const RasterVertex& a, const Ra
                                                    : samplePoint(*texture, state.stage, ss, tt);
             }
             const uint32_t source = evaluateStage(state.stage, diffuse, sample);
-            row[px] = narrow565(blendPixel(state, source, expand565(row[px])));
+            row[px] = blendPixel(state, source, row[px] | 0xFF000000u);
         }
     }
 }

@@ -105,12 +105,12 @@ std::vector<uint16_t> render(const Scene& scene, bool fast) {
     return device.pixels();
 }
 
-class Paths : public ::testing::TestWithParam<size_t> {
+class D3dmPaths : public ::testing::TestWithParam<size_t> {
 protected:
     void TearDown() override { device::d3dm::setFastPathsEnabled(true); }
 };
 
-TEST_P(Paths, FastAndGeneralPathsAgree) {
+TEST_P(D3dmPaths, FastAndGeneralPathsAgree) {
     const Scene& scene = scenes()[GetParam()];
     const std::vector<uint16_t> fast = render(scene, true);
     const std::vector<uint16_t> general = render(scene, false);
@@ -129,6 +129,6 @@ TEST_P(Paths, FastAndGeneralPathsAgree) {
     RecordProperty("differing_pixels", differing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Paths, ::testing::Range<size_t>(0, scenes().size()));
+INSTANTIATE_TEST_SUITE_P(Scenes, D3dmPaths, ::testing::Range<size_t>(0, scenes().size()));
 
 }  // namespace

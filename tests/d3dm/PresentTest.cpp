@@ -24,7 +24,7 @@ using taskreel::test::ScreenReadBack;
 
 constexpr int kWidth = 480, kHeight = 800;
 
-class Present : public ::testing::Test {
+class D3dmPresent : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         DeviceOptions options;
@@ -63,13 +63,13 @@ protected:
     Display* m_display = nullptr;
     Window m_window = 0;
 };
-DeviceSession* Present::s_session = nullptr;
+DeviceSession* D3dmPresent::s_session = nullptr;
 
 uint16_t screen565(const taskreel::test::Pixel& p) {
     return rgb565(static_cast<unsigned>(p.r), static_cast<unsigned>(p.g), static_cast<unsigned>(p.b));
 }
 
-TEST_F(Present, TheScreenShowsTheBackBuffer) {
+TEST_F(D3dmPresent, TheScreenShowsTheBackBuffer) {
     IDirect3DMobile* d3d = Direct3DMobileCreate(D3DM_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DMDISPLAYMODE mode{};

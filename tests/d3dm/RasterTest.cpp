@@ -183,9 +183,9 @@ const std::vector<RasterCase>& cases() {
     return all;
 }
 
-class Raster : public ::testing::TestWithParam<size_t> {};
+class D3dmRaster : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(Raster, PixelsMatchTheHandWorkedValues) {
+TEST_P(D3dmRaster, PixelsMatchTheHandWorkedValues) {
     const RasterCase& c = cases()[GetParam()];
     D3dmDevice device(c.width, c.height);
     ASSERT_TRUE(device.ok());
@@ -199,11 +199,11 @@ TEST_P(Raster, PixelsMatchTheHandWorkedValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Raster, ::testing::Range<size_t>(0, cases().size()));
+INSTANTIATE_TEST_SUITE_P(Cases, D3dmRaster, ::testing::Range<size_t>(0, cases().size()));
 
 // Two triangles sharing an edge, drawn adding their colour: the top-left rule gives every pixel
 // to exactly one of them, so no pixel shows the colour twice and none is left out.
-TEST(RasterFillRule, SharedEdgesCoverEachPixelOnce) {
+TEST(D3dmFillRule, SharedEdgesCoverEachPixelOnce) {
     struct Shape {
         const char* name;
         std::vector<taskreel::test::QuadVertex> vertices;
