@@ -62,6 +62,12 @@ public:
     D3dmDevice& operator=(const D3dmDevice&) = delete;
 
     bool ok() const { return m_device != nullptr; }
+    // The test released the device itself (and the textures went with their own counts).
+    void forget() {
+        for (IUnknown* object : m_owned) object->Release();
+        m_owned.clear();
+        m_device = nullptr;
+    }
     HRESULT createResult() const { return m_result; }
     IDirect3DMobile* d3d() const { return m_d3d; }
     IDirect3DMobileDevice* operator->() const { return m_device; }

@@ -27,6 +27,33 @@ TEST(D3dmObject, CreatedOnlyForItsSdkVersion) {
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
+// Without a display the adapter has no mode and a device needs an explicit size.
+TEST(D3dmObject, WithoutADisplay) {
+    ::unsetenv("DISPLAY");
+    IDirect3DMobile* d3d = Direct3DMobileCreate(D3DM_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DMDISPLAYMODE mode{};
+    EXPECT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3DMERR_NOTAVAILABLE);
+    D3DMPRESENT_PARAMETERS parameters{0, 0, D3DMFMT_UNKNOWN, 1, D3DMMULTISAMPLE_NONE, D3DMSWAPEFFECT_COPY, TRUE, FALSE,
+                                      D3DMFMT_UNKNOWN, 0, 0};
+    IDirect3DMobileDevice* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DMDEVTYPE_DEFAULT, nullptr, 0, &parameters, &device), D3DMERR_NOTAVAILABLE);
+    parameters.BackBufferWidth = 24;
+    parameters.BackBufferHeight = 32;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DMDEVTYPE_DEFAULT, nullptr, 0, &parameters, &device), D3DM_OK);
+    EXPECT_EQ(parameters.BackBufferFormat, D3DMFMT_R5G6B5);
+    IDirect3DMobileSurface* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DMBACKBUFFER_TYPE_MONO, &back), D3DM_OK);
+    D3DMSURFACE_DESC desc{};
+    ASSERT_EQ(back->GetDesc(&desc), D3DM_OK);
+    EXPECT_EQ(desc.Width, 24u);
+    EXPECT_EQ(desc.Height, 32u);
+    EXPECT_EQ(desc.Format, D3DMFMT_R5G6B5);
+    back->Release();
+    device->Release();
+    d3d->Release();
+}
+
 TEST(D3dmObject, CapsTellWhatTheDeviceAccepts) {
     D3dmDevice device(8, 8);
     ASSERT_TRUE(device.ok());
@@ -323,6 +350,70 @@ TEST(D3dmObject, ImageSurfaceDcThenCopyRectsIntoATexture) {
     EXPECT_EQ(device.pixel(0, 0), 0x001F);
     EXPECT_EQ(device.pixel(9, 0), 0x0000);
     surface->Release();
+}
+
+// The device draws from copies it keeps of a texture's texels and of the back buffer: every way
+// of changing them (a lock, a DC, CopyRects) must reach the next draw and the next read.
+TEST(D3dmObject, ChangesReachTheNextDrawAndRead) {
+    D3dmDevice device(4, 4);
+    ASSERT_TRUE(device.ok());
+    IDirect3DMobileTexture* texture = device.texture(4, 4, [](int, int) { return uint16_t(0xF800); });
+    device->SetTexture(0, texture);
+    ASSERT_EQ(device.quad(0, 0, 4, 4, 0xFFFFFFFF), D3DM_OK);
+    ASSERT_EQ(device.pixel(1, 1), 0xF800);
+
+    D3DMLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DM_OK);
+    static_cast<uint16_t*>(locked.pBits)[1] = 0x07E0;  // texel (1, 0)
+    texture->UnlockRect(0);
+    device.quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(device.pixel(1, 0), 0x07E0) << "after a lock";
+
+    IDirect3DMobileSurface* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3DM_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(level->GetDC(&dc), D3DM_OK);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT square{2, 2, 3, 3};
+    FillRect(dc, &square, blue);
+    DeleteObject(blue);
+    level->ReleaseDC(dc);
+    device.quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(device.pixel(2, 2), 0x001F) << "after a DC";
+
+    IDirect3DMobileSurface* white = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(1, 1, D3DMFMT_R5G6B5, &white), D3DM_OK);
+    ASSERT_EQ(white->LockRect(&locked, nullptr, 0), D3DM_OK);
+    static_cast<uint16_t*>(locked.pBits)[0] = 0xFFFF;
+    white->UnlockRect();
+    const POINT at{3, 3};
+    ASSERT_EQ(device->CopyRects(white, nullptr, 0, level, &at), D3DM_OK);
+    device.quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(device.pixel(3, 3), 0xFFFF) << "after CopyRects";
+    white->Release();
+    level->Release();
+
+    // A write into the back buffer is what the next blend sees.
+    IDirect3DMobileSurface* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DMBACKBUFFER_TYPE_MONO, &back), D3DM_OK);
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3DM_OK);
+    static_cast<uint16_t*>(locked.pBits)[0] = 0x001F;
+    back->UnlockRect();
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DMTSS_ALPHAARG1, D3DMTA_DIFFUSE);
+    device->SetRenderState(D3DMRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DMRS_SRCBLEND, D3DMBLEND_SRCALPHA);
+    device->SetRenderState(D3DMRS_DESTBLEND, D3DMBLEND_INVSRCALPHA);
+    device.quad(0, 0, 1, 1, 0x80FF0000);
+    EXPECT_EQ(device.pixel(0, 0), rgb565(128, 0, 127));
+    // The back buffer keeps the last frame after the device has gone.
+    const uint16_t last = device.pixel(2, 2);
+    device->Release();
+    device.forget();
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DMLOCK_READONLY), D3DM_OK);
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) + 2 * locked.Pitch)[2], last);
+    back->UnlockRect();
+    back->Release();
 }
 
 // With TASKREEL_D3DM_BLOCK_CREATE=1 CreateDevice does not return; a caller that gives up can

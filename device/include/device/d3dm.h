@@ -19,7 +19,8 @@
 //    (opaque white without one) and optional texture coordinates, of which the first set (two
 //    floats) is used. z and rhw are ignored: there is no depth buffer, and texture coordinates are
 //    interpolated without perspective (the vertices are already on the screen).
-//  - Triangles (lists, strips and fans), drawn with the top-left fill rule. Pixel centres lie at
+//  - Triangles (lists, strips and fans), drawn with the top-left fill rule on a 1/256-pixel
+//    grid; a triangle with a corner beyond 2^20 pixels is not drawn. Pixel centres lie at
 //    (x + 0.5, y + 0.5) and texel centres at ((i + 0.5) / width, ...), as in OpenGL ES, so a quad
 //    whose corners lie on pixel edges maps its texels one to one. Culling (D3DMRS_CULLMODE,
 //    clockwise on the screen is the front), alpha blending (D3DMRS_ALPHABLENDENABLE with the
@@ -42,9 +43,14 @@
 // Drawing paths: a quad that pixman can composite in one call (an axis-aligned rectangle of two
 // triangles, texture coordinates that follow the axes, one diffuse colour, a stage result that is
 // the texture or a constant, blending off or SRCALPHA/INVSRCALPHA) is drawn by pixman; everything
-// else by the general triangle path. Both give the same pixels within a level or two of rounding.
-// Set TASKREEL_D3DM_DISABLE_FAST_PATHS=1 (read when the first device is made), or call
+// else by the general triangle path. Both give the same pixels within one unit of each R5G6B5
+// channel. Set TASKREEL_D3DM_DISABLE_FAST_PATHS=1 (read at the first draw), or call
 // device::d3dm::setFastPathsEnabled(false), to draw everything through the general path.
+//
+// Precision and memory: a device draws into a 32-bit working copy of its back buffer and stores
+// it as R5G6B5 (by truncation) when the frame is presented or the back buffer is read, so the
+// blends of one frame round once rather than after every draw. For the fast path a texture keeps
+// an a8r8g8b8 copy of its texels (twice its own size), renewed after any change.
 //
 // For tests of a caller's time-out: with TASKREEL_D3DM_BLOCK_CREATE=1 in the environment,
 // IDirect3DMobile::CreateDevice never returns (it waits until the process ends, or until the
