@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Raster.h"
 #include "TextureStage.h"
@@ -19,8 +20,7 @@ namespace {
 
 enum class StageResult { Texture, Constant, Other };
 
-StageResult classify(const DrawState& state, uint32_t diffuse) {
-    if (state.texture == nullptr) return StageResult::Constant;
+StageResult classifyUncached(const DrawState& state, uint32_t diffuse) {
     bool identity = true, constant = true;
     const uint32_t first = evaluateStage(state.stage, diffuse, 0xFF000000u) & 0x00FFFFFFu;
     for (uint32_t t = 0; t < 256 && (identity || constant); ++t) {
@@ -29,6 +29,25 @@ StageResult classify(const DrawState& state, uint32_t diffuse) {
         constant = constant && result == first;
     }
     return identity ? StageResult::Texture : constant ? StageResult::Constant : StageResult::Other;
+}
+
+// A frame asks about the same few stage settings again and again (the back-colour quad, the
+// tasks at a handful of alphas): the answers of the last few are kept per thread.
+StageResult classify(const DrawState& state, uint32_t diffuse) {
+    if (state.texture == nullptr) return StageResult::Constant;
+    struct Entry {
+        StageState stage;
+        uint32_t diffuse;
+        StageResult result;
+        bool used = false;
+    };
+    thread_local Entry cache[8];
+    thread_local unsigned next = 0;
+    for (const Entry& e : cache)
+        if (e.used && e.diffuse == diffuse && std::memcmp(&e.stage, &state.stage, sizeof(StageState)) == 0) return e.result;
+    Entry& slot = cache[next++ % 8];
+    slot = Entry{state.stage, diffuse, classifyUncached(state, diffuse), true};
+    return slot.result;
 }
 
 // The rectangle the two triangles make, with the texture coordinates at its left/right and
