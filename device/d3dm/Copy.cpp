@@ -12,9 +12,7 @@ HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UIN
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto* from = static_cast<Surface*>(source);
     auto* to = static_cast<Surface*>(dest);
-    if (from == nullptr || to == nullptr || from == to || !from->idle() || !to->idle() ||
-        (rects == nullptr && count != 0 && points != nullptr))
-        return D3DMERR_INVALIDCALL;
+    if (from == nullptr || to == nullptr || from == to || !from->idle() || !to->idle()) return D3DMERR_INVALIDCALL;
     if (from == m_pBackBuffer) storeWorking();
     if (to == m_pBackBuffer) storeWorking();
     const Image565& src = from->image();

@@ -120,12 +120,27 @@ struct Area {
     int x, y, width, height;
 };
 
-// The texture, scaled by the quad's mapping, over (or replacing) the area.
-void compositeTexture(const DrawState& state, const Quad& q, const Area& area, pixman_image_t* target, uint32_t alpha) {
-    const double tw = state.texture->texels.width, th = state.texture->texels.height;
-    // Texel coordinate = scale * screen coordinate + offset, per axis.
+// Texel coordinate = scale * screen coordinate + offset, per axis.
+struct Mapping {
+    double sx, ox, sy, oy;
+    // pixman's transform holds 16.16 fixed-point numbers.
+    bool fitsPixman() const {
+        const double limit = 30000;
+        return std::fabs(sx) < limit && std::fabs(ox) < limit && std::fabs(sy) < limit && std::fabs(oy) < limit;
+    }
+};
+
+Mapping mappingOf(const Quad& q, const Image565& texels) {
+    const double tw = texels.width, th = texels.height;
     const double sx = (double(q.u1) - q.u0) * tw / (double(q.x1) - q.x0), ox = q.u0 * tw - sx * q.x0;
     const double sy = (double(q.v1) - q.v0) * th / (double(q.y1) - q.y0), oy = q.v0 * th - sy * q.y0;
+    return Mapping{sx, ox, sy, oy};
+}
+
+// The texture, scaled by the quad's mapping, over (or replacing) the area.
+void compositeTexture(const DrawState& state, const Mapping& m, const Area& area, pixman_image_t* target,
+                      uint32_t alpha) {
+    const double sx = m.sx, ox = m.ox, sy = m.sy, oy = m.oy;
     pixman_image_t* source = imageOf(state.texture->argb, PIXMAN_a8r8g8b8);
     pixman_image_set_repeat(source, repeatOf(state.stage.addressU));
     int sourceX = area.x, sourceY = area.y;
@@ -182,9 +197,13 @@ bool drawQuadFast(const DrawState& state, const RasterVertex* v) {
     if (over && !(state.srcBlend == D3DMBLEND_SRCALPHA && state.destBlend == D3DMBLEND_INVSRCALPHA)) return false;
     const StageResult kind = classify(state, q.diffuse);
     if (kind == StageResult::Other) return false;
-    if (kind == StageResult::Texture &&
-        (state.stage.addressU != state.stage.addressV || state.texture->argb.pixels == nullptr))
-        return false;
+    Mapping mapping{};
+    if (kind == StageResult::Texture) {
+        mapping = mappingOf(q, state.texture->texels);
+        if (state.stage.addressU != state.stage.addressV || state.texture->argb.pixels == nullptr ||
+            !mapping.fitsPixman())
+            return false;
+    }
     // An R5G6B5 texel (and the missing texture) has alpha one, so the alpha is one constant.
     const uint32_t result = evaluateStage(state.stage, q.diffuse, 0xFFFFFFFFu);
     const uint32_t alpha = over ? result >> 24 : 255;
@@ -198,7 +217,7 @@ bool drawQuadFast(const DrawState& state, const RasterVertex* v) {
 
     pixman_image_t* target = imageOf(state.target, PIXMAN_x8r8g8b8);
     if (kind == StageResult::Texture)
-        compositeTexture(state, q, area, target, alpha);
+        compositeTexture(state, mapping, area, target, alpha);
     else
         compositeColor(state.target, target, area, result, alpha);
     pixman_image_unref(target);

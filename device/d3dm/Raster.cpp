@@ -12,12 +12,16 @@ namespace {
 
 std::atomic<int> g_fastPaths{-1};  // -1: not yet read from the environment
 
-// Positions beyond this (in pixels) are not drawn: the edge functions must not overflow.
+// Triangles with a corner beyond these are not drawn: the edge functions and the texel indices
+// must not overflow (and NaN fails every comparison, so it is refused too).
 constexpr float kGuardBand = float(1 << 20);
+constexpr float kTextureRange = 65536.0f;
 
 bool drawable(const RasterVertex* v) {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i].x) <= kGuardBand) || !(std::fabs(v[i].y) <= kGuardBand)) return false;
+        if (!(std::fabs(v[i].u) <= kTextureRange) || !(std::fabs(v[i].v) <= kTextureRange)) return false;
+    }
     return true;
 }
 

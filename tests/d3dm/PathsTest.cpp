@@ -86,6 +86,12 @@ const std::vector<Scene>& scenes() {
              d.quad(-10, 0.4f, 28.7f, 80, 0x60FF8040);
              d.quad(20, 20, 49, 49, 0xFF00FF80);
          }},
+        {"texture coordinates far from the texture, wrapped", 48, 40,
+         [](D3dmDevice& d) {
+             wheelStates(d, D3DMTEXF_LINEAR);
+             d->SetTexture(0, d.texture(16, 16, gradient));
+             d.quad(1, 1, 47, 39, 0xE0FFFFFF, 1000.2f, -700.6f, 1002.7f, -698.1f);
+         }},
         {"white diffuse without blending copies the texture", 40, 30,
          [](D3dmDevice& d) {
              d->SetTexture(0, d.texture(64, 64, noise));

@@ -3,6 +3,7 @@
 // a failure names the case, the pixel, and the expected and obtained values. The suite runs as
 // shipped and again with TASKREEL_D3DM_DISABLE_FAST_PATHS=1, so both drawing paths answer to the
 // same numbers.
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -64,6 +65,14 @@ const std::vector<RasterCase>& cases() {
          {{0, 0, kBlack}, {1, 1, kWhite}, {3, 2, kWhite}, {4, 2, kBlack}, {1, 3, kBlack}}},
         {"off-screen quad draws nothing", 4, 4, [](D3dmDevice& d) { d.quad(10, 10, 20, 20, 0xFFFFFFFF); },
          {{0, 0, kBlack}, {3, 3, kBlack}}},
+        {"NaN, far-away and wildly textured corners draw nothing", 4, 4,
+         [](D3dmDevice& d) {
+             d->SetTexture(0, d.texture(2, 2, [](int, int) { return kWhite; }));
+             EXPECT_EQ(d.quad(0, 0, NAN, 4, 0xFFFFFFFF), D3DM_OK);
+             EXPECT_EQ(d.quad(-3e7f, -3e7f, 3e7f, 3e7f, 0xFFFFFFFF), D3DM_OK);
+             EXPECT_EQ(d.quad(0, 0, 4, 4, 0xFFFFFFFF, 0, 0, 1e30f, 1), D3DM_OK);
+         },
+         {{0, 0, kBlack}, {2, 2, kBlack}, {3, 3, kBlack}}},
         {"well-known colours of a 2x2 texture, one to one", 4, 4,
          [](D3dmDevice& d) {
              const uint16_t texels[4] = {kRed, kGreen, kBlue, kWhite};

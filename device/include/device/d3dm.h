@@ -20,9 +20,10 @@
 //    floats) is used. z and rhw are ignored: there is no depth buffer, and texture coordinates are
 //    interpolated without perspective (the vertices are already on the screen).
 //  - Triangles (lists, strips and fans), drawn with the top-left fill rule on a 1/256-pixel
-//    grid; a triangle with a corner beyond 2^20 pixels is not drawn. Pixel centres lie at
-//    (x + 0.5, y + 0.5) and texel centres at ((i + 0.5) / width, ...), as in OpenGL ES, so a quad
-//    whose corners lie on pixel edges maps its texels one to one. Culling (D3DMRS_CULLMODE,
+//    grid; a triangle with a corner beyond 2^20 pixels, or texture coordinates beyond 65536, is
+//    not drawn. Pixel centres lie at (x + 0.5, y + 0.5) and texel centres at
+//    ((i + 0.5) / width, ...), as in OpenGL ES, so a quad whose corners lie on pixel edges maps
+//    its texels one to one. Culling (D3DMRS_CULLMODE,
 //    clockwise on the screen is the front), alpha blending (D3DMRS_ALPHABLENDENABLE with the
 //    blend factors ZERO, ONE, SRCCOLOR, INVSRCCOLOR, SRCALPHA, INVSRCALPHA, DESTCOLOR,
 //    INVDESTCOLOR; the back buffer has no alpha, so DESTALPHA is one), the viewport as a clip.
