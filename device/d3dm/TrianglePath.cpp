@@ -106,64 +106,97 @@ uint32_t packedFromPlanes(const Plane (&planes)[4], double x, double y) {
     return color;
 }
 
+// Which pixels the triangle covers: three edge functions and the bounding box within the clip.
+struct Coverage {
+    Edge edges[3];
+    int left, right, top, bottom;
+    bool covers(int px, int py) const {
+        const int64_t unit = int64_t{1} << kSubpixelBits;
+        const int64_t sx = px * unit + unit / 2, sy = py * unit + unit / 2;
+        for (const Edge& e : edges)
+            if (!e.inside(e.a * sx + e.b * sy + e.c)) return false;
+        return true;
+    }
+};
+
+// Vertices snapped, ordered clockwise on the screen (positive area).
+Coverage coverageOf(const DrawState& state, const int64_t (&x)[3], const int64_t (&y)[3]) {
+    const double unit = double(int64_t{1} << kSubpixelBits);
+    Coverage c{{makeEdge(x[0], y[0], x[1], y[1]), makeEdge(x[1], y[1], x[2], y[2]), makeEdge(x[2], y[2], x[0], y[0])},
+               std::max<int>(state.clipLeft, static_cast<int>(std::floor(std::min({x[0], x[1], x[2]}) / unit))),
+               std::min<int>(state.clipRight, static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]}) / unit)) + 1),
+               std::max<int>(state.clipTop, static_cast<int>(std::floor(std::min({y[0], y[1], y[2]}) / unit))),
+               std::min<int>(state.clipBottom, static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]}) / unit)) + 1)};
+    return c;
+}
+
+// What colour the stage gets at a point: texture coordinates (in texels) and the diffuse colour
+// as planes over the triangle, from the unsnapped positions, relative to the first vertex.
+struct Shading {
+    double x0 = 0, y0 = 0;
+    Plane s, t, colour[4];
+    bool flat = true;
+    uint32_t flatColour = 0;
+    const Image565* texture = nullptr;
+    DWORD filter = D3DMTEXF_POINT;
+
+    uint32_t sourceAt(const DrawState& state, int px, int py) const {
+        const double fx = px + 0.5 - x0, fy = py + 0.5 - y0;
+        const uint32_t diffuse = flat ? flatColour : packedFromPlanes(colour, fx, fy);
+        uint32_t sample = 0xFFFFFFFFu;
+        if (texture != nullptr) {
+            const double ss = s.at + s.dx * fx + s.dy * fy, tt = t.at + t.dx * fx + t.dy * fy;
+            sample = filter == D3DMTEXF_LINEAR ? sampleLinear(*texture, state.stage, ss, tt)
+                                               : samplePoint(*texture, state.stage, ss, tt);
+        }
+        return evaluateStage(state.stage, diffuse, sample);
+    }
+};
+
+// False when the triangle has no area in floating point.
+bool shadingOf(const DrawState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+               Shading* shading) {
+    Setup setup{a.x, a.y, 0, double(b.x) - a.x, double(b.y) - a.y, double(c.x) - a.x, double(c.y) - a.y};
+    setup.det = setup.bx * setup.cy - setup.cx * setup.by;
+    if (setup.det == 0) return false;
+    Shading& sh = *shading;
+    sh.x0 = a.x;
+    sh.y0 = a.y;
+    sh.texture = state.texture ? &state.texture->texels : nullptr;
+    const double tw = sh.texture ? sh.texture->width : 1, th = sh.texture ? sh.texture->height : 1;
+    sh.s = setup.plane(a.u * tw, b.u * tw, c.u * tw);
+    sh.t = setup.plane(a.v * th, b.v * th, c.v * th);
+    sh.flat = a.diffuse == b.diffuse && a.diffuse == c.diffuse;
+    sh.flatColour = a.diffuse;
+    for (int k = 0; k < 4; ++k)
+        sh.colour[k] = setup.plane(channel(a.diffuse, 8 * k), channel(b.diffuse, 8 * k), channel(c.diffuse, 8 * k));
+    const bool minify = minifies(std::fabs(sh.s.dx * sh.t.dy - sh.s.dy * sh.t.dx));
+    sh.filter = minify ? state.stage.minFilter : state.stage.magFilter;
+    return true;
+}
+
 }  // namespace
 
 void drawTriangleGeneral(const DrawState& state, const RasterVertex& a, const RasterVertex& b0, const RasterVertex& c0) {
-    const int64_t ax = snap(a.x), ay = snap(a.y);
-    int64_t bx = snap(b0.x), by = snap(b0.y), cx = snap(c0.x), cy = snap(c0.y);
-    const int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    int64_t x[3] = {snap(a.x), snap(b0.x), snap(c0.x)}, y[3] = {snap(a.y), snap(b0.y), snap(c0.y)};
+    const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     if (area == 0 || !survivesCull(area, state.cull)) return;
     const RasterVertex* b = &b0;
     const RasterVertex* c = &c0;
     if (area < 0) {
         std::swap(b, c);
-        std::swap(bx, cx);
-        std::swap(by, cy);
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
     }
-    const Edge edges[3] = {makeEdge(ax, ay, bx, by), makeEdge(bx, by, cx, cy), makeEdge(cx, cy, ax, ay)};
-
-    const int64_t unit = int64_t{1} << kSubpixelBits;
-    const int left = std::max<int>(state.clipLeft, static_cast<int>(std::floor(std::min({ax, bx, cx}) / double(unit))));
-    const int right = std::min<int>(state.clipRight, static_cast<int>(std::ceil(std::max({ax, bx, cx}) / double(unit))) + 1);
-    const int top = std::max<int>(state.clipTop, static_cast<int>(std::floor(std::min({ay, by, cy}) / double(unit))));
-    const int bottom = std::min<int>(state.clipBottom, static_cast<int>(std::ceil(std::max({ay, by, cy}) / double(unit))) + 1);
-    if (left >= right || top >= bottom) return;
-
-    // Attributes from the unsnapped positions, relative to vertex a.
-    Setup setup{a.x, a.y, 0, double(b->x) - a.x, double(b->y) - a.y, double(c->x) - a.x, double(c->y) - a.y};
-    setup.det = setup.bx * setup.cy - setup.cx * setup.by;
-    if (setup.det == 0) return;
-    const Image565* texture = state.texture ? &state.texture->texels : nullptr;
-    const double tw = texture ? texture->width : 1, th = texture ? texture->height : 1;
-    const Plane s = setup.plane(a.u * tw, b->u * tw, c->u * tw);
-    const Plane t = setup.plane(a.v * th, b->v * th, c->v * th);
-    const bool flat = a.diffuse == b->diffuse && a.diffuse == c->diffuse;
-    Plane colour[4];
-    for (int k = 0; k < 4; ++k)
-        colour[k] = setup.plane(channel(a.diffuse, 8 * k), channel(b->diffuse, 8 * k), channel(c->diffuse, 8 * k));
-    const bool minify = minifies(std::fabs(s.dx * t.dy - s.dy * t.dx));
-    const DWORD filter = minify ? state.stage.minFilter : state.stage.magFilter;
-
-    for (int py = top; py < bottom; ++py) {
-        const int64_t sy = py * unit + unit / 2;
+    const Coverage coverage = coverageOf(state, x, y);
+    Shading shading;
+    if (coverage.left >= coverage.right || coverage.top >= coverage.bottom || !shadingOf(state, a, *b, *c, &shading))
+        return;
+    for (int py = coverage.top; py < coverage.bottom; ++py) {
         uint32_t* row = state.target.row(py);
-        const double fy = py + 0.5 - setup.y0;
-        for (int px = left; px < right; ++px) {
-            const int64_t sx = px * unit + unit / 2;
-            if (!edges[0].inside(edges[0].a * sx + edges[0].b * sy + edges[0].c) ||
-                !edges[1].inside(edges[1].a * sx + edges[1].b * sy + edges[1].c) ||
-                !edges[2].inside(edges[2].a * sx + edges[2].b * sy + edges[2].c))
-                continue;
-            const double fx = px + 0.5 - setup.x0;
-            const uint32_t diffuse = flat ? a.diffuse : packedFromPlanes(colour, fx, fy);
-            uint32_t sample = 0xFFFFFFFFu;
-            if (texture != nullptr) {
-                const double ss = s.at + s.dx * fx + s.dy * fy, tt = t.at + t.dx * fx + t.dy * fy;
-                sample = filter == D3DMTEXF_LINEAR ? sampleLinear(*texture, state.stage, ss, tt)
-                                                   : samplePoint(*texture, state.stage, ss, tt);
-            }
-            const uint32_t source = evaluateStage(state.stage, diffuse, sample);
-            row[px] = blendPixel(state, source, row[px] | 0xFF000000u);
+        for (int px = coverage.left; px < coverage.right; ++px) {
+            if (coverage.covers(px, py))
+                row[px] = blendPixel(state, shading.sourceAt(state, px, py), row[px] | 0xFF000000u);
         }
     }
 }
