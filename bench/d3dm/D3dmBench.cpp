@@ -5,13 +5,17 @@
 // on the screen, the worst case. Each runs with the pixman fast paths (arg 1) and with the general
 // triangle path alone (arg 0). Each frame ends by reading the back buffer, which stores the
 // device's 32-bit working copy as R5G6B5, as Present does before its BitBlt (the BitBlt itself
-// is measured in bench/gdi). The goal for the switcher is a frame with 8 tasks in 3 ms or less.
+// is measured in bench/gdi). With a display (DISPLAY set), "PresentedWheelFrame" adds Present into
+// a 480x800 window. The goal for the switcher is a frame with 8 tasks in 3 ms or less.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "device/d3dm.h"
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -25,11 +29,11 @@ struct Vertex {
 
 class Frame {
 public:
-    Frame() {
+    explicit Frame(HWND window = nullptr) {
         m_d3d = Direct3DMobileCreate(D3DM_SDK_VERSION);
         D3DMPRESENT_PARAMETERS parameters{kWidth, kHeight, D3DMFMT_R5G6B5, 1, D3DMMULTISAMPLE_NONE,
                                           D3DMSWAPEFFECT_COPY, TRUE, FALSE, D3DMFMT_UNKNOWN, 0, 0};
-        m_d3d->CreateDevice(0, D3DMDEVTYPE_DEFAULT, nullptr, 0, &parameters, &m_device);
+        m_d3d->CreateDevice(0, D3DMDEVTYPE_DEFAULT, window, 0, &parameters, &m_device);
         m_device->SetRenderState(D3DMRS_CULLMODE, D3DMCULL_NONE);
         m_device->SetRenderState(D3DMRS_SRCBLEND, D3DMBLEND_SRCALPHA);
         m_device->SetRenderState(D3DMRS_DESTBLEND, D3DMBLEND_INVSRCALPHA);
@@ -70,6 +74,8 @@ public:
             m_taskQuads.push_back(quad(kWidth / 2.0f - hw, cy - hh, kWidth / 2.0f + hw, cy + hh, 0xA0FFFFFF, 240 / 256.0f, 320 / 512.0f));
         }
     }
+
+    void present() { m_device->Present(nullptr, nullptr, nullptr, nullptr); }
 
     void render() {
         m_device->Clear(0, nullptr, D3DMCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -144,9 +150,41 @@ void run(benchmark::State& state, bool stacked) {
 void WheelFrame8Tasks(benchmark::State& state) { run(state, false); }
 void StackedFrame8Tasks(benchmark::State& state) { run(state, true); }
 
+void PresentedWheelFrame(benchmark::State& state, HWND window) {
+    Frame frame(window);
+    frame.placeTasks(false);
+    for (auto _ : state) {
+        frame.render();
+        frame.present();
+    }
+}
+
 BENCHMARK(WheelFrame8Tasks)->ArgName("fast")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(StackedFrame8Tasks)->ArgName("fast")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Display* display = nullptr;
+    Window window = 0;
+    if (HDC screen = GetDC(nullptr)) {
+        ReleaseDC(nullptr, screen);
+        display = XOpenDisplay(nullptr);
+        if (display != nullptr) {
+            window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
+            XMapWindow(display, window);
+            XSync(display, False);
+            HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+            benchmark::RegisterBenchmark("PresentedWheelFrame", PresentedWheelFrame, handle)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (display != nullptr) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    return 0;
+}
