@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "Device.h"
-#include "TextureStage.h"
 
 namespace device::d3dm {
 
