@@ -37,6 +37,7 @@ DeviceSession::DeviceSession(DeviceOptions options) {
     if (!options.shell) command += " --server-only";
     if (options.shell && !options.apps) command += " --no-apps";
     if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";
+    if (!options.moreOptions.empty()) command += " " + options.moreOptions;
     m_output = run(command + " 2>&1");
     m_display = valueAfter(m_output, "DISPLAY=");
     m_startupDir = valueAfter(m_output, "TASKREEL_STARTUP_DIR=");

@@ -19,6 +19,7 @@ struct DeviceOptions {
     bool shell = true;       // matchbox-window-manager, the panel and the input panel
     bool apps = true;        // xclock, xlogo, xeyes, xcalc and the Startup folder's programs
     std::string startupDir;  // empty: the session's own folder
+    std::string moreOptions;  // further options of scripts/device start, as one command-line text
 };
 
 class DeviceSession {
