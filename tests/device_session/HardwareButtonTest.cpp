@@ -36,10 +36,12 @@ int switcherWindows() {
 // A device whose button runs the installed switcher.
 class HardwareButtonTest : public ::testing::Test {
 protected:
-    void startDevice(const std::string& key) {
+    void startDevice(const std::string& key, int width = 480, int height = 800) {
         ASSERT_TRUE(m_copy.installed()) << m_copy.output();
         m_copy.writeSettings(kSettings);
         DeviceOptions options;
+        options.width = width;
+        options.height = height;
         options.moreOptions = "--switcher '" + m_copy.switcher() + "' --button " + key;
         m_device = std::make_unique<DeviceSession>(options);
         ASSERT_TRUE(m_device->started()) << m_device->output();
@@ -93,8 +95,16 @@ TEST_F(HardwareButtonTest, ThePressStartsTheSwitcherAndTheDeviceStopEndsIt) {
     EXPECT_TRUE(waitUntil([&] { return processEnded(static_cast<pid_t>(pid)); }));
 }
 
-TEST_F(HardwareButtonTest, ATapOnTheLauncherInTheTaskBarCallsUpTheSwitcher) {
-    startDevice("F12");
+// The task bar is 36 pixels high on a 480-pixel-wide screen and 20 on a 240-pixel one; the
+// launcher fits itself into either.
+struct ScreenSize {
+    int width, height;
+};
+
+class LauncherTest : public HardwareButtonTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+TEST_P(LauncherTest, ATapOnTheLauncherInTheTaskBarCallsUpTheSwitcher) {
+    startDevice("F12", GetParam().width, GetParam().height);
     auto program = startHidden();
     ScreenRect launcher;
     ASSERT_TRUE(waitUntil([&] { return m_input->findWindow("Taskreel launcher", &launcher); }));
@@ -107,6 +117,11 @@ TEST_F(HardwareButtonTest, ATapOnTheLauncherInTheTaskBarCallsUpTheSwitcher) {
     EXPECT_TRUE(m_copy.waitForLog("### Activated\n")) << m_copy.newestLog();
     EXPECT_EQ(switcherWindows(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LauncherTest, ::testing::Values(ScreenSize{480, 800}, ScreenSize{240, 320}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
 
 }  // namespace
 }  // namespace taskreel::test

@@ -106,16 +106,20 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     std::string device;
     ASSERT_TRUE(waitUntil([&] { return !(device = deviceDisplayIn(readFile(output))).empty(); }, std::chrono::seconds(120)))
         << readFile(output);
-    DeviceProcesses ofDevice = processesOfDevice(device);
+    // The switcher, started hidden from the Startup folder, is the last to come.
+    DeviceProcesses ofDevice;
+    auto switcherRuns = [&] {
+        ofDevice = processesOfDevice(device);
+        for (pid_t pid : ofDevice.pids)
+            if (nameOf(pid) == "Taskreel") return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(switcherRuns, std::chrono::seconds(60))) << "the switcher runs on the device";
     ASSERT_NE(ofDevice.serverStart, 0u) << "the device's server is recorded first";
     const std::vector<pid_t>& processes = ofDevice.pids;
     // The server, the window manager, the panel, the launcher, the input panel, the applications
-    // and the switcher started from the Startup folder.
+    // and the switcher.
     EXPECT_GE(processes.size(), 10u);
-    std::vector<pid_t> switchers;
-    for (pid_t pid : processes)
-        if (nameOf(pid) == "Taskreel") switchers.push_back(pid);
-    EXPECT_FALSE(switchers.empty()) << "the switcher runs on the device";
 
     DeviceInput desktop(host.display().c_str());
     ASSERT_TRUE(desktop.ready());
