@@ -70,13 +70,10 @@ inline unsigned long long ticksSinceBoot() {
 }
 
 // Every live process started between `since` and `until` (see startTimeOf) whose environment
-// names this X display: the device's programs, and whatever they started, all carry it. A process
-// older than the display's server belongs to an earlier server that had the same number, and one
-// started after the device was told to end may belong to a later one.
-inline std::vector<pid_t> processesOnDisplay(const std::string& display, unsigned long long since,
-                                             unsigned long long until = ~0ull) {
+// holds `wanted` (NAME=VALUE).
+inline std::vector<pid_t> processesWithEnvironment(const std::string& wanted, unsigned long long since = 0,
+                                                   unsigned long long until = ~0ull) {
     std::vector<pid_t> found;
-    const std::string wanted = "DISPLAY=" + display;
     DIR* proc = ::opendir("/proc");
     if (!proc) return found;
     while (dirent* entry = ::readdir(proc)) {
@@ -97,6 +94,21 @@ inline std::vector<pid_t> processesOnDisplay(const std::string& display, unsigne
     }
     ::closedir(proc);
     return found;
+}
+
+// The processes whose environment names this X display: the device's programs, and whatever they
+// started, all carry it. A process older than the display's server belongs to an earlier server
+// that had the same number, and one started after the device was told to end may belong to a
+// later one: `since` and `until` leave them out.
+inline std::vector<pid_t> processesOnDisplay(const std::string& display, unsigned long long since,
+                                             unsigned long long until = ~0ull) {
+    return processesWithEnvironment("DISPLAY=" + display, since, until);
+}
+
+// The processes that carry a device's mark (scripts/device exports TASKREEL_DEVICE=ID to all it
+// starts).
+inline std::vector<pid_t> processesMarked(const std::string& deviceId) {
+    return processesWithEnvironment("TASKREEL_DEVICE=" + deviceId);
 }
 
 }  // namespace taskreel::test

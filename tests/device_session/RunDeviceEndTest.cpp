@@ -68,25 +68,32 @@ std::string deviceDisplayIn(const std::string& output) {
     return output.substr(at, output.find('"', at) - at);
 }
 
-// The processes that scripts/device recorded for the device (its server first), and every
-// process on its display that started after its server.
+// The processes that scripts/device recorded for the device (its server first), those that carry
+// its mark, and every process on its display that started after its server.
 struct DeviceProcesses {
+    std::string id;
     unsigned long long serverStart = 0;
     std::vector<pid_t> pids;
 };
 
 DeviceProcesses processesOfDevice(const std::string& display) {
     DeviceProcesses device;
-    std::istringstream recorded(readFile(runtimeRoot() + "/taskreel-device-" + display + "/pids"));
+    const std::string state = runtimeRoot() + "/taskreel-device-" + display;
+    std::istringstream recorded(readFile(state + "/pids"));
     std::string line;
     while (std::getline(recorded, line)) {
         pid_t pid = static_cast<pid_t>(std::atol(line.c_str()));
         if (device.pids.empty()) device.serverStart = startTimeOf(pid);
         device.pids.push_back(pid);
     }
-    if (device.serverStart == 0) return device;
-    for (pid_t pid : processesOnDisplay(display, device.serverStart))
-        if (std::find(device.pids.begin(), device.pids.end(), pid) == device.pids.end()) device.pids.push_back(pid);
+    std::istringstream(readFile(state + "/device-id")) >> device.id;
+    if (device.serverStart == 0 || device.id.empty()) return device;
+    auto add = [&](const std::vector<pid_t>& more) {
+        for (pid_t pid : more)
+            if (std::find(device.pids.begin(), device.pids.end(), pid) == device.pids.end()) device.pids.push_back(pid);
+    };
+    add(processesMarked(device.id));
+    add(processesOnDisplay(display, device.serverStart));
     return device;
 }
 
@@ -116,6 +123,7 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     };
     EXPECT_TRUE(waitUntil(switcherRuns, std::chrono::seconds(60))) << "the switcher runs on the device";
     ASSERT_NE(ofDevice.serverStart, 0u) << "the device's server is recorded first";
+    ASSERT_FALSE(ofDevice.id.empty()) << "the device's mark is recorded";
     const std::vector<pid_t>& processes = ofDevice.pids;
     // The server, the window manager, the panel, the launcher, the input panel, the applications
     // and the switcher.
@@ -146,7 +154,11 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
         EXPECT_TRUE(waitUntil([&] { return processEnded(pid); }, std::chrono::seconds(30))) << pid << " " << nameOf(pid);
     for (pid_t pid : processesOnDisplay(device, ofDevice.serverStart, endRequested))
         ADD_FAILURE() << "still running on the device's display: " << pid << " " << nameOf(pid);
-    EXPECT_FALSE(std::filesystem::exists(runtimeRoot() + "/taskreel-device-" + device));
+    for (pid_t pid : processesMarked(ofDevice.id)) ADD_FAILURE() << "still running with the device's mark: " << pid << " " << nameOf(pid);
+    // Gone, unless another device has taken the display's number since.
+    std::string leftId;
+    std::istringstream(readFile(runtimeRoot() + "/taskreel-device-" + device + "/device-id")) >> leftId;
+    EXPECT_NE(leftId, ofDevice.id) << "the device's state folder is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RunDeviceEndTest,

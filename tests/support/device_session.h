@@ -39,6 +39,7 @@ public:
 private:
     std::string m_display;
     std::string m_startupDir;
+    std::string m_deviceId;
     std::string m_output;
     std::string m_previousDisplay;
     bool m_hadDisplay = false;
