@@ -37,9 +37,11 @@ DeviceSession::DeviceSession(DeviceOptions options) {
     if (!options.shell) command += " --server-only";
     if (options.shell && !options.apps) command += " --no-apps";
     if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";
+    if (!options.moreOptions.empty()) command += " " + options.moreOptions;
     m_output = run(command + " 2>&1");
     m_display = valueAfter(m_output, "DISPLAY=");
     m_startupDir = valueAfter(m_output, "TASKREEL_STARTUP_DIR=");
+    m_deviceId = valueAfter(m_output, "DEVICE_ID=");
     if (m_display.empty()) return;
     if (const char* previous = std::getenv("DISPLAY")) {
         m_hadDisplay = true;
@@ -51,7 +53,9 @@ DeviceSession::DeviceSession(DeviceOptions options) {
 
 DeviceSession::~DeviceSession() {
     if (m_display.empty()) return;
-    run(script() + " stop " + m_display + " >/dev/null 2>&1");
+    // The device's id: should its server have ended early and its number gone to another device,
+    // the stop still ends this device's processes and leaves the other device alone.
+    run(script() + " stop " + m_display + " '" + m_deviceId + "' >/dev/null 2>&1");
     if (m_hadDisplay) {
         ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     } else {

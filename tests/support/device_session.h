@@ -19,6 +19,7 @@ struct DeviceOptions {
     bool shell = true;       // matchbox-window-manager, the panel and the input panel
     bool apps = true;        // xclock, xlogo, xeyes, xcalc and the Startup folder's programs
     std::string startupDir;  // empty: the session's own folder
+    std::string moreOptions;  // further options of scripts/device start, as one command-line text
 };
 
 class DeviceSession {
@@ -38,6 +39,7 @@ public:
 private:
     std::string m_display;
     std::string m_startupDir;
+    std::string m_deviceId;
     std::string m_output;
     std::string m_previousDisplay;
     bool m_hadDisplay = false;
