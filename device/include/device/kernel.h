@@ -45,6 +45,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
 
 // ---- Files -----------------------------------------------------------------------------------
 // Modes "rt", "wt", "at", "rb", "wb" (and "+" forms); text and binary behave alike on Linux.
+// "wx" (and "wtx", "wbx") creates a new file and fails with ERROR_ALREADY_EXISTS when one exists.
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 BOOL DeleteFileW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
