@@ -94,6 +94,27 @@ TEST_F(SettingsWriteTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
+TEST_F(SettingsWriteTest, ALinkToAnotherFileSystemIsWrittenThroughToo) {
+    // Shared memory is a file system of its own: one rename cannot move the text there.
+    std::string target = "/dev/shm/taskreel-settings-" + std::to_string(::getpid()) + ".ini.txt";
+    {
+        std::FILE* file = std::fopen(target.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[Render]\nOpacity = 33\n", file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(target.c_str(), hostSettingsPath().c_str()), 0);
+    EXPECT_TRUE(record(70).writeFile());
+    struct stat info {};
+    ASSERT_EQ(::lstat(hostSettingsPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(readSettings().find("Opacity = 70\n"), std::string::npos);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_TRUE(temporaryFiles().empty());
+    ::unlink(target.c_str());
+}
+
 TEST_F(SettingsWriteTest, TheFileKeepsItsPermissionsAndOwner) {
     const mode_t modes[] = {0600, 0640, 0664, 0200};
     for (mode_t mode : modes) {
