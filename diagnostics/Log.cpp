@@ -5,6 +5,7 @@
 
 #include "device/kernel.h"
 #include "device/nled.h"
+#include "diagnostics/LogFiles.h"
 #include "settings/ProgramFolder.h"
 
 namespace {
@@ -16,9 +17,12 @@ public:
     ReportLog() {
         SYSTEMTIME now;
         GetLocalTime(&now);
-        m_sFileName = ChCtring::format(L"%s\\Taskreel.Report.%04d.%02d.%02d.%02d.%02d.%02d.txt", programFolder().c_str(), now.wYear,
-                                       now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
-        if (FILE* pFile = _wfopen(m_sFileName.c_str(), L"wt")) std::fclose(pFile);
+        ChCtring sStem = ChCtring::format(L"%s\\Taskreel.Report.%04d.%02d.%02d.%02d.%02d.%02d", programFolder().c_str(), now.wYear,
+                                          now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+        // A pass that starts within the same second as the previous one keeps that one's log
+        // and writes a file of its own.
+        if (FILE* pFile = createLogFile(sStem, &m_sFileName)) std::fclose(pFile);
+        else m_sFileName = sStem + L".txt";
         m_hLock = CreateMutexW(nullptr, FALSE, nullptr);
     }
     ~ReportLog() { CloseHandle(m_hLock); }
@@ -31,8 +35,10 @@ public:
             _fwprintf(pFile, L"0x%08X: ", GetCurrentThreadId());
             _vfwprintf(pFile, szFormat, args);
             std::fclose(pFile);
-        } else {
+        } else if (!m_bToldCantOpen) {
+            // Once per pass: a folder that takes no file would otherwise repeat it with every message.
             OutputDebugStringW(L"Trace can't open file\n");
+            m_bToldCantOpen = true;
         }
         ReleaseMutex(m_hLock);
     }
@@ -40,6 +46,7 @@ public:
 private:
     ChCtring m_sFileName;
     HANDLE m_hLock;
+    bool m_bToldCantOpen = false;
 };
 
 ReportLog* s_pLog = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/kernel.h"
+#include "diagnostics/LogFiles.h"
 #include "settings/ProgramFolder.h"
 
 ChTimer s_timer;
@@ -25,7 +26,7 @@ public:
     Profiler() : m_hLock(CreateMutexW(nullptr, FALSE, nullptr)) {
         SYSTEMTIME now;
         GetLocalTime(&now);
-        m_sFileName = ChCtring::format(L"%s\\Taskreel.Profile.%04d.%02d.%02d.%02d.%02d.%02d.txt", programFolder().c_str(), now.wYear,
+        m_sFileStem = ChCtring::format(L"%s\\Taskreel.Profile.%04d.%02d.%02d.%02d.%02d.%02d", programFolder().c_str(), now.wYear,
                                        now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     }
     ~Profiler() { CloseHandle(m_hLock); }
@@ -49,7 +50,10 @@ public:
 
     void write() {
         WaitForSingleObject(m_hLock, INFINITE);
-        if (FILE* pFile = _wfopen(m_sFileName.c_str(), L"wt")) {
+        // Named after the pass's start; a profile of another pass started in the same second
+        // is kept, and this one takes a name of its own.
+        ChCtring sFileName;
+        if (FILE* pFile = createLogFile(m_sFileStem, &sFileName)) {
             for (const auto& [sName, section] : m_mSections) {
                 // A section that never ended has no average: it is printed as zero.
                 double dAverage = section.count > 0 ? section.total / section.count : 0.0;
@@ -63,7 +67,7 @@ public:
 
 private:
     HANDLE m_hLock;
-    ChCtring m_sFileName;
+    ChCtring m_sFileStem;
     std::map<ChCtring, ProfileSection> m_mSections;
 };
 

@@ -112,23 +112,44 @@ void IniFile::parseKeyLine() {
     m_sCurrentValue = ChCtring();
 }
 
-void IniFile::writeFile() {
-    // A full disk or a crash must not leave the settings half written: write a temporary file
-    // and put it in place only when every byte got there.
-    ChCtring sTemporary = m_sSettingsPath + L".new";
-    FILE* pFile = _wfopen(sTemporary.c_str(), L"wt");
-    bool bReplace = pFile != nullptr;
-    if (pFile == nullptr) pFile = _wfopen(m_sSettingsPath.c_str(), L"wt");  // a folder we may not add to
-    if (pFile == nullptr) return;
+bool IniFile::writeText(FILE* pFile) const {
     bool bWritten = true;
     for (const auto& [sSection, mKeys] : m_mSections) {
         bWritten = _fwprintf(pFile, L"[%s]\n", sSection.c_str()) >= 0 && bWritten;
         for (const auto& [sKey, sValue] : mKeys) bWritten = _fwprintf(pFile, L"%s = %s\n", sKey.c_str(), sValue.c_str()) >= 0 && bWritten;
         bWritten = _fwprintf(pFile, L"\n") >= 0 && bWritten;
     }
-    bWritten = std::fclose(pFile) == 0 && bWritten;
-    if (!bReplace) return;
-    if (!bWritten || !MoveFileExW(sTemporary.c_str(), m_sSettingsPath.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(sTemporary.c_str());
+    return std::fclose(pFile) == 0 && bWritten;
+}
+
+bool IniFile::writeFile() {
+    // A file its owner made read-only stays exactly as it is.
+    DWORD dwAttributes = GetFileAttributesW(m_sSettingsPath.c_str());
+    bool bExists = dwAttributes != INVALID_FILE_ATTRIBUTES;
+    if (bExists && (dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+
+    // A full disk or a crash must not leave the settings half written: the text goes to a new file
+    // of its own name beside the settings file (so two programs writing at once never share one),
+    // which takes the settings file's place only when every byte got there. Replacing keeps the
+    // file's permissions and writes through a symbolic link to its target.
+    const wchar_t* pLastSeparator = std::wcsrchr(m_sSettingsPath.c_str(), L'\\');
+    size_t nFolderLength = pLastSeparator == nullptr ? 0 : static_cast<size_t>(pLastSeparator - m_sSettingsPath.c_str()) + 1;
+    ChCtring sFolder(m_sSettingsPath.c_str(), nFolderLength);
+    wchar_t szTemporary[MAX_PATH];
+    if (GetTempFileNameW(sFolder.c_str(), L"Taskreel", 0, szTemporary) == 0) {
+        // A folder that takes no new file, but may hold a file we may write: write it in place.
+        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+        FILE* pFile = _wfopen(m_sSettingsPath.c_str(), L"wt");
+        return pFile != nullptr && writeText(pFile);
+    }
+    FILE* pFile = _wfopen(szTemporary, L"wt");
+    bool bWritten = pFile != nullptr && writeText(pFile);
+    if (bWritten) {
+        bWritten = bExists ? ReplaceFileW(m_sSettingsPath.c_str(), szTemporary, nullptr, 0, nullptr, nullptr)
+                           : MoveFileExW(szTemporary, m_sSettingsPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    if (!bWritten) DeleteFileW(szTemporary);
+    return bWritten;
 }
 
 void IniFile::dumpToLog(const LogSink& log) const {

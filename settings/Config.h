@@ -5,6 +5,7 @@
 // back in normalised form. No content of the file is an error: every text decodes to some value.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -33,9 +34,11 @@ public:
 
     // Parses settingsPath into the section map, adding to what it holds.
     void readFile();
-    // Writes the whole section map to settingsPath. A file that cannot be written is left as it
-    // was: the text goes to a temporary file beside it first, which then replaces it.
-    void writeFile();
+    // Writes the whole section map to settingsPath; false when the file was left as it was. A
+    // read-only file, or one that cannot be written, is left as it was: the text goes to a
+    // temporary file of its own name beside it first, which then replaces it with the file's
+    // permissions. A symbolic link stays a link and its target gets the text.
+    bool writeFile();
     // The section map as the report log copies it, one message per line (handed to the log by
     // the program, which keeps the log).
     void dumpToLog(const LogSink& log) const;
@@ -50,6 +53,8 @@ protected:
     ChCtring m_sSettingsPath;
 
 private:
+    // Writes the section map to the open stream and closes it; false when any write failed.
+    bool writeText(FILE* pFile) const;
     void nextChar();
     bool parseSection();
     void parseKeyLine();

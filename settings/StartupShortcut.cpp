@@ -8,8 +8,9 @@
 namespace {
 
 // A path is quoted the way command lines are read: a double quote in it becomes \" (with the
-// backslashes before it doubled), so a strange folder name can never end the quoted path early
-// and turn the rest of it into arguments.
+// backslashes before it doubled), and backslashes at its end are doubled before the closing quote,
+// so a strange folder name can never end the quoted path early or make the closing quote part
+// of the path and the rest of the line with it.
 ChCtring quotedPath(const ChCtring& sPath) {
     ChCtring sQuoted(L"\"");
     size_t nBackslashes = 0;
@@ -22,6 +23,7 @@ ChCtring quotedPath(const ChCtring& sPath) {
         }
         nBackslashes = *p == L'\\' ? nBackslashes + 1 : 0;
     }
+    for (size_t i = 0; i < nBackslashes; ++i) sQuoted += L"\\";
     return sQuoted + L"\"";
 }
 

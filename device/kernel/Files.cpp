@@ -14,11 +14,12 @@
 
 namespace {
 
-// The handheld's modes carry 't' for text; Linux has one kind of stream, so it is dropped.
+// The handheld's modes carry 't' for text; Linux has one kind of stream, so it is dropped. 'x'
+// (with 'w': create a new file, fail when the name is taken) is kept.
 std::string hostMode(const wchar_t* mode) {
     std::string result;
     for (const wchar_t* p = mode; *p; ++p) {
-        if (*p == L'r' || *p == L'w' || *p == L'a' || *p == L'+' || *p == L'b') result += static_cast<char>(*p);
+        if (*p == L'r' || *p == L'w' || *p == L'a' || *p == L'+' || *p == L'b' || *p == L'x') result += static_cast<char>(*p);
     }
     return result;
 }

@@ -100,11 +100,24 @@ TEST_F(GestureTest, AFlickTurnsTheWheelAndTheSnapLandsOnASlot) {
     SwitcherInstall install(std::string(kSettings) + "[Scroll]\nType = Snap\n");
     auto program = startShown(install);
     m_stylus.drag(240, 600, 240, 520, 4, 10000);  // up: the next task comes to the centre
-    Sleep(1500);                                   // the snap approach lands within a few frames
-    ScreenReadBack screen;
-    ASSERT_TRUE(screen.read());
     // Landed: the centred box covers rows 80..720, the gap below it is the tinted background, and
     // both the centred task and the one below show their grey placeholders.
+    auto landed = [](const ScreenReadBack& screen) {
+        return screen.at(240, 740).isLight() && screen.at(40, 400).isLight() && screen.at(420, 700).isNear(50, 50, 50) &&
+               screen.at(420, 790).isNear(50, 50, 50);
+    };
+    // The wheel first leaves that picture (the slots themselves look alike), then lands again. A
+    // motion too quick to be caught in between is no failure: the landing is what counts.
+    (void)waitUntil([&] {
+        ScreenReadBack screen;
+        return screen.read() && !landed(screen);
+    }, std::chrono::seconds(2));
+    EXPECT_TRUE(waitUntil([&] {
+        ScreenReadBack screen;
+        return screen.read() && landed(screen);
+    }, std::chrono::seconds(10)));
+    ScreenReadBack screen;
+    ASSERT_TRUE(screen.read());
     EXPECT_TRUE(screen.at(240, 740).isLight());
     EXPECT_TRUE(screen.at(40, 400).isLight());
     EXPECT_TRUE(screen.at(420, 700).isNear(50, 50, 50));

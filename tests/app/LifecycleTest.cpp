@@ -46,7 +46,7 @@ TEST_F(LifecycleTest, RestartRereadsTheSettingsAndShowsTheSwitcher) {
     ASSERT_NE(settings.find("Opacity = 80\n"), std::string::npos);
 
     install.writeSettings(std::string(kLogOn) + "[Render]\nOpacity = 150\n[Mystery]\nx = y\n");
-    Sleep(1100);  // a new second, so that the new pass writes a report log of its own
+    // The new pass writes a report log of its own even when it starts within the same second.
     ASSERT_TRUE(PostMessageW(switcherWindow(), UM_RESTART, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return install.logCount() == 2; }, std::chrono::seconds(10)));
     EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating begin\n"));

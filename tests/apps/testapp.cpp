@@ -16,6 +16,11 @@
 //   --log FILE            appends "message wParam lParam" for each message from WM_USER on, and
 //                         "close" for each WM_CLOSE
 //
+// Messages it obeys, so that a test changes its state at the moment it chooses instead of on a
+// timer (each is logged first, so with --log a test sees when it was taken):
+//   TESTAPP_HIDE (WM_APP + 1)   hides the window
+//   TESTAPP_HANG (WM_APP + 2)   stops answering messages (the thread sleeps)
+//
 // It ends when its last window is destroyed.
 #include <unistd.h>
 
@@ -50,6 +55,13 @@ Options g_options;
 int g_windows = 0;  // the program ends with its last window
 
 enum TimerId : UINT_PTR { kHideTimer = 1, kCloseTimer = 2, kHangTimer = 3 };
+constexpr UINT kAppMessages = 0x8000;  // WM_APP: the first message number for a program's own use
+constexpr UINT kHideMessage = kAppMessages + 1;
+constexpr UINT kHangMessage = kAppMessages + 2;
+
+[[noreturn]] void hang() {
+    for (;;) ::pause();  // a hung application: alive, but deaf
+}
 
 void logLine(const char* format, unsigned a, unsigned long b, long c) {
     if (g_options.log.empty()) return;
@@ -73,9 +85,7 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(window, wParam);
         if (wParam == kHideTimer) ShowWindow(window, SW_HIDE);
         if (wParam == kCloseTimer) DestroyWindow(window);
-        if (wParam == kHangTimer) {
-            for (;;) ::pause();  // a hung application: alive, but deaf
-        }
+        if (wParam == kHangTimer) hang();
         return 0;
     case WM_DESTROY:
         if (--g_windows == 0) PostQuitMessage(0);
@@ -83,6 +93,8 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         if (message >= WM_USER) {
             logLine("%u %lu %ld\n", message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+            if (message == kHideMessage) ShowWindow(window, SW_HIDE);
+            if (message == kHangMessage) hang();
             return 0;
         }
         break;

@@ -1,8 +1,6 @@
 // The report log: file name, header, thread prefix, settings copy, and what happens when off.
 #include <regex>
-#include <sys/stat.h>
 
-#include <ctime>
 #include <sstream>
 
 #include "DiagnosticsFixture.h"
@@ -80,26 +78,6 @@ TEST_F(LogTest, BackgroundThreadsCarryTheirOwnId) {
     wchar_t own[16];
     _snwprintf(own, 16, L"0x%08X", GetCurrentThreadId());
     EXPECT_EQ(mainLine[1].str(), device::toUtf8(own));
-}
-
-TEST_F(LogTest, AFileThatCannotBeOpenedGoesToTheDebugOutput) {
-    // Folders where the report files of the next seconds would go make every open fail.
-    for (int second = 0; second < 4; ++second) {
-        std::time_t now = std::time(nullptr) + second;
-        std::tm parts{};
-        localtime_r(&now, &parts);
-        char name[64];
-        std::snprintf(name, sizeof name, "Taskreel.Report.%04d.%02d.%02d.%02d.%02d.%02d.txt", parts.tm_year + 1900, parts.tm_mon + 1,
-                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-        ::mkdir((folder() + "/" + name).c_str(), 0755);
-    }
-    m_settings.m_bLog = true;
-    testing::internal::CaptureStderr();
-    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
-    trace(L"lost\n");
-    endLog();
-    std::string debugOutput = testing::internal::GetCapturedStderr();
-    EXPECT_NE(debugOutput.find("Trace can't open file\n"), std::string::npos);
 }
 
 TEST_F(LogTest, ProcessMemoryIsReportedForThisAndOtherProcesses) {

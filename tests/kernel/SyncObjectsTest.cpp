@@ -138,6 +138,9 @@ DWORD sleepForever(LPVOID) {
 }
 
 TEST(Threads, TerminateEndsAThreadBlockedInTheKernel) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not support ending a thread by cancellation (TerminateThread uses pthread_cancel)";
+#endif
     Handle thread(CreateThread(nullptr, 0, sleepForever, nullptr, 0, nullptr));
     EXPECT_EQ(WaitForSingleObject(thread.handle, 20), WAIT_TIMEOUT);
     ASSERT_TRUE(TerminateThread(thread.handle, 9));

@@ -35,7 +35,6 @@ public:
         if (!m_ready) return;
         m_switcher = std::make_unique<ChildProcess>(m_folder + "/Taskreel", std::vector<std::string>{});
         m_ready = waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10));
-        Sleep(1500);
     }
     ~ShownSwitcher() {
         m_switcher.reset();
@@ -62,18 +61,33 @@ const Probe kProbes[] = {
     {40, 400, false}, {440, 400, false}, {240, 740, false}, {240, 60, false}, // margins and gaps
 };
 
+// Waits until the screen shows every probe as `expected` says (the activation's zoom has come to
+// rest), then checks each probe once more, so that a failure names the pixels that are wrong.
+template <typename Expected>
+void expectProbesSettle(Expected expected) {
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            ScreenReadBack screen;
+            if (!screen.read()) return false;
+            for (const Probe& probe : kProbes)
+                if (!expected(probe, screen.at(probe.x, probe.y))) return false;
+            return true;
+        },
+        std::chrono::seconds(10)));
+    ScreenReadBack screen;
+    ASSERT_TRUE(screen.read());
+    for (const Probe& probe : kProbes) {
+        Pixel p = screen.at(probe.x, probe.y);
+        EXPECT_TRUE(expected(probe, p)) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
+    }
+}
+
 TEST(GdiFrame, TasksStandInTheirSlots) {
     ShownSwitcher switcher("[Debug]\nLog = On\n[Config]\nRender = GDI\n");
     ASSERT_TRUE(switcher.ready());
-    ScreenReadBack screen;
-    ASSERT_TRUE(screen.read());
     // The neighbours show their grey placeholders; around the boxes lies the captured screen
     // under the half-white tint.
-    for (const Probe& probe : kProbes) {
-        Pixel p = screen.at(probe.x, probe.y);
-        bool ok = probe.box ? isPlaceholderGrey(p) : p.isLight();
-        EXPECT_TRUE(ok) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
-    }
+    expectProbesSettle([](const Probe& probe, Pixel p) { return probe.box ? isPlaceholderGrey(p) : p.isLight(); });
 }
 
 TEST(RealtimeFrame, BoxesStandInTheirSlotsOverTheBackColour) {
@@ -81,13 +95,9 @@ TEST(RealtimeFrame, BoxesStandInTheirSlotsOverTheBackColour) {
     // Render/BackColor (its alpha ignored).
     ShownSwitcher switcher("[Debug]\nLog = On\n[Config]\nRender = Realtime\n[Render]\nBackColor = #80204080\n");
     ASSERT_TRUE(switcher.ready());
+    expectProbesSettle([](const Probe& probe, Pixel p) { return probe.box ? isPlaceholderGrey(p) : p.isNear(0x20, 0x40, 0x80, 8); });
     ScreenReadBack screen;
     ASSERT_TRUE(screen.read());
-    for (const Probe& probe : kProbes) {
-        Pixel p = screen.at(probe.x, probe.y);
-        bool ok = probe.box ? isPlaceholderGrey(p) : p.isNear(0x20, 0x40, 0x80, 8);
-        EXPECT_TRUE(ok) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
-    }
     EXPECT_TRUE(isPlaceholderGrey(screen.at(420, 700)));  // the centred task too
 }
 

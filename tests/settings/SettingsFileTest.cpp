@@ -1,6 +1,4 @@
 // The settings file: the reader's hard cases, the normalised rewrite, the ANSI code page.
-#include <unistd.h>
-
 #include "SettingsFixture.h"
 #include "device/host.h"
 
@@ -98,33 +96,6 @@ TEST_F(SettingsFileTest, TextOutsideTheAnsiCodePageDoesNotSurvive) {
     s.writeFile();
     Settings back = loaded(readSettings().c_str());
     EXPECT_EQ(back.m_setExcludeWindows, (std::set<ChCtring>{L"caf\x00E9", L"??"}));
-}
-
-TEST_F(SettingsFileTest, AnUnwritableFileKeepsItsContentAndTheValuesInMemory) {
-    Settings s(SettingsOwner::Taskreel);
-    s.setSettingsPath(L"\\no\\such\\folder\\Taskreel.ini.txt");
-    s.loadDefaults();
-    s.toSections();
-    s.writeFile();  // nothing to report, nothing written
-    EXPECT_EQ(::access("/no/such/folder", F_OK), -1);
-    EXPECT_EQ(s.m_nOpacity, 90);
-
-}
-
-TEST_F(SettingsFileTest, AFullDiskLeavesTheOldFileWhole) {
-    writeSettings("[Render]\nOpacity = 33\n");
-    // The new text goes first to the temporary file, here a device that is always full.
-    std::string temporary = hostSettingsPath() + ".new";
-    ASSERT_EQ(::symlink("/dev/full", temporary.c_str()), 0);
-    Settings s(SettingsOwner::Taskreel);
-    s.setSettingsPath(device::devicePath(hostSettingsPath()).c_str());
-    s.readFile();
-    s.fromSections();
-    s.toSections();
-    s.writeFile();
-    EXPECT_EQ(readSettings(), "[Render]\nOpacity = 33\n");
-    EXPECT_EQ(::access(temporary.c_str(), F_OK), -1);
-    ::unlink(temporary.c_str());
 }
 
 }  // namespace

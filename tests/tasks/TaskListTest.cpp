@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "TaskListFixture.h"
 
@@ -107,9 +109,20 @@ TEST_F(TaskListTest, SameNamesOfDifferentProgramsMergeBySameWindowName) {
     ::unlink(twin.c_str());
 }
 
+// The test application's own messages (tests/apps/testapp.cpp): it hides, or stops answering,
+// when it is told to.
+constexpr UINT kTestAppHide = 0x8000 + 1;
+constexpr UINT kTestAppHang = 0x8000 + 2;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(TaskListTest, AHiddenApplicationStaysUntilItsWindowIsGone) {
-    HWND window = startApp("Hides soon", {"--hide-after", "300"});
+    HWND window = startApp("Hides when told");
     ASSERT_EQ(refreshed().taskCount(), 1);
+    ASSERT_TRUE(PostMessageW(window, kTestAppHide, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_EQ(refreshed().taskCount(), 1);
     m_apps.clear();  // the application ends
@@ -119,12 +132,17 @@ TEST_F(TaskListTest, AHiddenApplicationStaysUntilItsWindowIsGone) {
 }
 
 TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
-    HWND hung = startApp("Hangs", {"--hang-after", "200"});
+    std::string log = ::testing::TempDir() + "taskreel-hangs-" + std::to_string(::getpid()) + ".log";
+    ::unlink(log.c_str());
+    HWND hung = startApp("Hangs", {"--log", log});
     startApp("Answers");
-    Sleep(400);
+    // The application logs the message before it stops answering: from that line on it is deaf.
+    ASSERT_TRUE(PostMessageW(hung, kTestAppHang, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return fileText(log).find(std::to_string(kTestAppHang) + " ") != std::string::npos; }));
     std::vector<std::wstring> names = (refreshed(), displayedNames());
     EXPECT_EQ(names, std::vector<std::wstring>{L"Answers"});
     EXPECT_EQ(s_pManager->findTask(hung), nullptr);
+    ::unlink(log.c_str());
 }
 
 }  // namespace

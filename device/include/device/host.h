@@ -19,8 +19,25 @@ std::wstring fromUtf8(std::string_view text);
 std::string toAnsi(std::wstring_view text, bool* lostCharacters = nullptr);
 std::wstring fromAnsi(std::string_view bytes);
 
-// Wide printf with the handheld's rules ("%s" wide, "%S" narrow).
-std::wstring formatWide(const wchar_t* format, va_list args);
+// Wide printf with the handheld's rules ("%s" wide, "%S" narrow). The text is cut at `limit`
+// characters; *complete (when given) says whether it was whole. Without a limit a call makes at
+// most kMaxFormattedLength characters: 16 Mi characters, 32 MB on the handheld (a whole process's
+// memory there), so nothing a handheld could print is cut.
+constexpr size_t kMaxFormattedLength = size_t{1} << 24;
+std::wstring formatWide(const wchar_t* format, va_list args, size_t limit = kMaxFormattedLength, bool* complete = nullptr);
+// Where the arguments come from: a va_list, or for tests and fuzzing any other source.
+class FormatArguments {
+public:
+    virtual ~FormatArguments() = default;
+    virtual int nextInt() = 0;
+    virtual long long nextLongLong() = 0;
+    virtual double nextDouble() = 0;
+    virtual long double nextLongDouble() = 0;
+    virtual const wchar_t* nextWideString() = 0;
+    virtual const char* nextNarrowString() = 0;
+    virtual void* nextPointer() = 0;
+};
+std::wstring formatWide(const wchar_t* format, FormatArguments& args, size_t limit = kMaxFormattedLength, bool* complete = nullptr);
 
 // Device path <-> host path. "\opt\app\bin\Prog.exe" <-> "/opt/app/bin/Prog". A device name
 // ending in ".exe" maps to the host file without it when only that one exists.

@@ -45,6 +45,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
 
 // ---- Files -----------------------------------------------------------------------------------
 // Modes "rt", "wt", "at", "rb", "wb" (and "+" forms); text and binary behave alike on Linux.
+// "wx" (and "wtx", "wbx") creates a new file and fails with ERROR_ALREADY_EXISTS when one exists.
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 BOOL DeleteFileW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
@@ -171,3 +172,13 @@ typedef BOOL (*PFN_KernelLibIoControl)(HANDLE library, DWORD ioControlCode, LPVO
 // a reader sees either the old file or the new one, never a part.
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags);
+// Creates a new empty file "<pathName>\<prefix><number>.tmp" under a name no other file has (two
+// programs asking at once never get the same one) and gives its path; `unique` must be 0. Returns
+// the number used, or 0 when the folder takes no new file. The path buffer holds MAX_PATH.
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
+// Puts `replacement` in the place of the existing file `replaced` in one step, giving it the
+// replaced file's permissions (and owner, where the caller may set it). A symbolic link is written
+// through: its target is replaced and the link stays. A read-only file (no owner write permission)
+// or one the caller may not write is left untouched: FALSE with ERROR_ACCESS_DENIED. Backup names,
+// flags and the reserved arguments are not supported and must be null or 0.
+BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
