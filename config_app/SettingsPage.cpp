@@ -10,6 +10,8 @@
 #include "config_app/Clock.h"
 #include "config_app/Geometry.h"
 #include "config_app/InputPanel.h"
+#include "config_app/ListItem.h"
+#include "config_app/PageContents.h"
 #include "config_app/TextField.h"
 #include "config_app/WindowServices.h"
 #include "device/kernel.h"
@@ -38,7 +40,26 @@ void ChSettingsPage::setButtonBar(ChWidget* pBar) {
     m_pButtonBar = pBar;
 }
 
+void ChSettingsPage::setContents(Settings* pSettings, ChListener* pWindow, ChBarCommandListener* pCommands) {
+    m_pSettings = pSettings;
+    m_pWindow = pWindow;
+    m_pCommands = pCommands;
+}
+
+void ChSettingsPage::registerList(ChListItem* pList) { m_mLists[pList->baseId()] = pList; }
+
+ChListItem* ChSettingsPage::list(int nBaseId) const {
+    auto it = m_mLists.find(nBaseId);
+    return it == m_mLists.end() ? nullptr : it->second;
+}
+
+bool ChSettingsPage::addPickedName(int nBaseId, const ChCtring& sName) {
+    ChListItem* pList = list(nBaseId);
+    return pList != nullptr && pList->addName(sName);
+}
+
 bool ChSettingsPage::create() {
+    if (m_pSettings != nullptr && m_apItems.empty()) buildPageContents(*this, *m_pSettings, m_pWindow, m_pCommands);
     layout();
     for (ChWidget* pItem : m_apItems) pItem->prepare();
     if (m_pButtonBar != nullptr) m_pButtonBar->prepare();
@@ -55,6 +76,7 @@ void ChSettingsPage::destroy() {
         delete pItem;
     }
     m_apItems.clear();
+    m_mLists.clear();
     m_mPositions.clear();
     if (m_pButtonBar != nullptr && m_pButtonBar == pCaptured) releaseStylus();
     delete m_pButtonBar;
