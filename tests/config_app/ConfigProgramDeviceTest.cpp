@@ -1,0 +1,202 @@
+// TaskreelConfig as a user meets it on a device: installed beside a running Taskreel, started,
+// tapped through XTest. Apply writes the settings file, creates the start-up shortcut and makes
+// the switcher start a new pass with the new settings; Defaults then Close leaves the file as it
+// was; a second Apply without a switcher only writes. A settings file that is not text does not
+// stop the program, and without a task bar it refuses to start. The window and process pickers
+// list the device's real windows and programs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "app/SwitcherInstall.h"
+#include "config_app/ButtonBar.h"
+#include "config_app/NamePicker.h"
+#include "config_app/SettingsPage.h"
+#include "config_app/SwitchItem.h"
+#include "device/user.h"
+#include "settings/Config.h"
+#include "support/device_session.h"
+// Xlib's macros (None, Bool) would clash with the names above: it comes last.
+#include "DeviceHelpers.h"
+
+using namespace taskreel::test;
+
+namespace {
+
+const char* const kSwitcherSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
+
+HWND switcherWindow() { return FindWindowW(L"TaskreelClass", L"Taskreel"); }
+HWND configWindow() { return FindWindowW(L"TaskreelConfigClass", L"TaskreelConfig"); }
+
+class NoWindow : public ChListener, public ChBarCommandListener {
+public:
+    void onNotify(int /*nId*/) override {}
+    void onBarCommand(int /*nCommand*/) override {}
+};
+
+// The page as the program lays it out on this screen, to know where its controls are.
+class Layout {
+public:
+    Layout() {
+        s_geometry.readFromSystem();
+        s_geometry.chooseMetrics();
+        ChImageCache::createFactory();
+        s_fonts.create(s_geometry.m_metrics);
+        m_settings.loadDefaults();
+        m_page.setContents(&m_settings, &m_window, &m_window);
+        m_page.create();
+    }
+    ~Layout() {
+        m_page.destroy();
+        s_fonts.destroy();
+        releaseImages();
+    }
+    // The centre of an item's switch, on the screen as the program opens.
+    POINT switchCentre(size_t nItem) const {
+        auto* pSwitch = dynamic_cast<ChSwitchItem*>(m_page.items()[nItem]);
+        const RECT& rc = pSwitch->m_rcSwitch;
+        return POINT{(rc.left + rc.right) / 2, pSwitch->m_nTop + (rc.top + rc.bottom) / 2};
+    }
+    POINT barButton(int nCommand) const {
+        const RECT& rc = static_cast<ChButtonBar*>(m_page.buttonBar())->m_arcButtons[static_cast<size_t>(nCommand)];
+        return POINT{(rc.left + rc.right) / 2, s_geometry.m_nScreenHeight - s_geometry.m_nBottomBarHeight / 2};
+    }
+
+private:
+    Settings m_settings{SettingsOwner::TaskreelConfig};
+    NoWindow m_window;
+    ChSettingsPage m_page;
+};
+
+class ConfigProgram : public testing::Test {
+protected:
+    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
+        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
+        ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
+    }
+    void TearDown() override { m_pSession.reset(); }
+    std::string startupShortcut() const { return m_pSession->startupDir() + "/Taskreel.lnk"; }
+    // Starts the settings program from the install's folder and waits for its window.
+    std::unique_ptr<ChildProcess> startConfig(const SwitcherInstall& install) {
+        std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+        auto program = std::make_unique<ChildProcess>(install.folder() + "/TaskreelConfig", std::vector<std::string>{},
+                                                      install.folder() + "/config-output.txt");
+        EXPECT_TRUE(waitUntil([] { return configWindow() != nullptr && GetForegroundWindow() == configWindow(); },
+                              std::chrono::seconds(10)));
+        return program;
+    }
+    void tap(Finger& finger, POINT pt) {
+        finger.move(pt.x, pt.y);
+        finger.button(true);
+        finger.button(false);
+    }
+    std::unique_ptr<DeviceSession> m_pSession;
+};
+
+TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto switcher = install.start({"-hidden"});
+    ASSERT_TRUE(install.waitForLog("### Deactivated\n")) << install.newestLog();
+    ASSERT_TRUE(waitUntil([] { return switcherWindow() != nullptr; }));
+    ASSERT_EQ(install.logCount(), 1);
+    std::remove(startupShortcut().c_str());
+    // The settings the user is about to apply: the shortcut turned on.
+    install.writeSettings(std::string(kSwitcherSettings) + "[StartUp]\nAutoStartUp = On\n");
+
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr) << readText(install.folder() + "/config-output.txt");
+    Layout layout;
+    Finger finger;
+    ASSERT_TRUE(finger.ok());
+    // CloseOnDeactivate (item 7) on, then Apply.
+    const size_t kCloseOnDeactivate = 6;
+    tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    tap(finger, layout.barButton(kBarApply));
+    ASSERT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = On\n") != std::string::npos; }))
+        << install.settingsText();
+    const std::string applied = install.settingsText();
+    EXPECT_NE(applied.find("AutoStartUp = On\n"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return !readText(startupShortcut()).empty(); })) << "the shortcut was created";
+    const std::string shortcut = readText(startupShortcut());
+    EXPECT_NE(shortcut.find("\\Taskreel.exe\" -hidden -startup"), std::string::npos) << shortcut;
+    EXPECT_EQ(shortcut.find("Config"), std::string::npos) << shortcut;
+    // The switcher started a new pass with the new settings: the pass's log copies them.
+    EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
+    EXPECT_TRUE(switcher->running());
+
+    // Defaults then Close: the file stays as applied.
+    tap(finger, layout.barButton(kBarDefaults));
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+    EXPECT_EQ(install.settingsText(), applied);
+
+    // Without a switcher, Apply only writes.
+    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(switcher->waitForExit(10000), 0);
+    config = startConfig(install);
+    tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = Off\n") != std::string::npos; }));
+    EXPECT_EQ(switcherWindow(), nullptr);
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+TEST_F(ConfigProgram, ASettingsFileThatIsNotTextStillOpensThePage) {
+    startDevice(240, 320, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install("");
+    {
+        std::ofstream out(install.folder() + "/Taskreel.ini.txt", std::ios::binary);
+        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
+    }
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr) << readText(install.folder() + "/config-output.txt");
+    EXPECT_NE(install.settingsText().find("[Config]\n"), std::string::npos) << "rewritten as settings";
+    Layout layout;
+    Finger finger;
+    // The page is on the screen: the bar's black right end at the bottom.
+    EXPECT_TRUE(waitUntil([&] {
+        Canvas screen(240, 320);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(screen.dc(), 0, 0, 240, 320, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return screen.at(238, 318) == 0u && screen.at(120, 5) != 0xFFFFFFu;
+    }));
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+TEST_F(ConfigProgram, WithoutATaskBarItRefusesToStart) {
+    startDevice(480, 800, false, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+    ChildProcess program(install.folder() + "/TaskreelConfig", {});
+    EXPECT_EQ(program.waitForExit(10000), 255) << "exit code -1";
+}
+
+TEST_F(ConfigProgram, ThePickersListTheDevicesWindowsAndPrograms) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") != nullptr; }, std::chrono::seconds(10)));
+    Layout layout;
+    ChNamePicker windows(kPickWindows);
+    ChNamePicker programs(kPickProcesses);
+    ASSERT_TRUE(windows.create());
+    ASSERT_TRUE(programs.create());
+    const std::set<std::wstring> windowNames(windows.names().begin(), windows.names().end());
+    const std::set<std::wstring> programNames(programs.names().begin(), programs.names().end());
+    EXPECT_EQ(windowNames.size(), windows.names().size()) << "each name once";
+    EXPECT_TRUE(std::is_sorted(windows.names().begin(), windows.names().end()));
+    EXPECT_EQ(windowNames.count(L"xclock"), 1u);
+    EXPECT_EQ(programNames.count(L"xclock.exe"), 1u);
+    EXPECT_EQ(programNames.count(L"xlogo.exe"), 1u);
+    EXPECT_EQ(windowNames.count(L"Panel 0"), 0u) << "the task bar is not a full-screen window";
+}
+
+}  // namespace
