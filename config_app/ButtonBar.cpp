@@ -9,6 +9,7 @@
 #include "config_app/SettingsPage.h"
 #include "config_app/WindowServices.h"
 #include "device/shell.h"
+#include "device/shell/HostedInputPanel.h"
 #include "device/user.h"
 
 namespace {
@@ -90,6 +91,7 @@ void ChButtonBar::readInputPanel() {
 }
 
 void ChButtonBar::restoreInputPanel() {
+    if (m_bHosted) device::stopHostedInputPanel();
     SIPINFO info{};
     info.cbSize = sizeof(info);
     if (!SHSipInfo(SPI_GETSIPINFO, 0, &info, 0)) return;
@@ -99,6 +101,9 @@ void ChButtonBar::restoreInputPanel() {
     SipSetDefaultRect(&m_rcOwn);
     if (m_hPanelWindow != nullptr)
         SetWindowPos(m_hPanelWindow, nullptr, m_rcOwn.left, m_rcOwn.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Selecting the input method again makes the panel take the restored rectangle.
+    CLSID current{};
+    if (SipGetCurrentIM(&current)) SipSetCurrentIM(&current);
 }
 
 HDC ChButtonBar::createCache(HBITMAP& hBitmap, HGDIOBJ& hOld) {
@@ -206,9 +211,23 @@ int ChButtonBar::onStylus(int nKind, int x, int y) {
 
 void ChButtonBar::setInputPanelVisible(bool bShow) {
     if (bShow == m_bPanelShown) return;
-    SipShowIM(bShow ? SIPF_ON : SIPF_OFF);
     m_bPanelShown = bShow;
     m_bPanelChanged = true;
+    // The window manager keeps the shell's keyboard at the screen's bottom, over the bar, however
+    // it is moved; the device's hosted panel goes exactly where it is put. The shell's own panel
+    // is the fallback where no hosted one can be started.
+    if (bShow && device::showHostedInputPanel(m_rcPlaced)) {
+        m_bHosted = true;
+    } else if (!bShow && m_bHosted) {
+        device::hideHostedInputPanel();
+    } else {
+        showShellPanel(bShow);
+    }
+    if (bShow && m_pPage != nullptr) m_pPage->ensureFocusedFieldVisible();
+}
+
+void ChButtonBar::showShellPanel(bool bShow) {
+    SipShowIM(bShow ? SIPF_ON : SIPF_OFF);
     if (m_hPanelWindow != nullptr) {
         if (bShow) {
             SetWindowPos(m_hPanelWindow, HWND_TOPMOST, m_rcPlaced.left, m_rcPlaced.top, m_rcPlaced.right - m_rcPlaced.left,
@@ -218,5 +237,4 @@ void ChButtonBar::setInputPanelVisible(bool bShow) {
             SetWindowPos(m_hPanelWindow, nullptr, m_rcOwn.left, m_rcOwn.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    if (bShow && m_pPage != nullptr) m_pPage->ensureFocusedFieldVisible();
 }

@@ -58,6 +58,7 @@ private:
     void paintButtons(HDC hdc, bool bPressed);
     HDC createCache(HBITMAP& hBitmap, HGDIOBJ& hOld);
     void readInputPanel();
+    void showShellPanel(bool bShow);
     void restoreInputPanel();
 
     ChBarCommandListener* m_pCommands;
@@ -69,6 +70,8 @@ private:
     ChImage m_leftPressed, m_middlePressed, m_rightPressed;
     bool m_bPanelShown = false;
     bool m_bPanelChanged = false;
+    // The panel shown is the device's hosted one (placed exactly), not the shell's.
+    bool m_bHosted = false;
     // The rectangle the last press or release changed.
     RECT m_rcChanged{};
     HDC m_hNormalDC = nullptr;

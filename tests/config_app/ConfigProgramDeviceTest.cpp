@@ -11,10 +11,13 @@
 #include <set>
 
 #include "app/SwitcherInstall.h"
+#include "PageFixture.h"
 #include "config_app/ButtonBar.h"
 #include "config_app/NamePicker.h"
 #include "config_app/SettingsPage.h"
+#include "config_app/ImageFileItem.h"
 #include "config_app/SwitchItem.h"
+#include "device/shell.h"
 #include "device/user.h"
 #include "settings/Config.h"
 #include "support/device_session.h"
@@ -58,6 +61,11 @@ public:
         auto* pSwitch = dynamic_cast<ChSwitchItem*>(m_page.items()[nItem]);
         const RECT& rc = pSwitch->m_rcSwitch;
         return POINT{(rc.left + rc.right) / 2, pSwitch->m_nTop + (rc.top + rc.bottom) / 2};
+    }
+    // The centre of an image item's text field.
+    POINT fieldCentre(size_t nItem) const {
+        auto* pItem = dynamic_cast<ChImageFileItem*>(m_page.items()[nItem]);
+        return POINT{pItem->m_nFieldX + pItem->m_field.width() / 2, pItem->m_nTop + pItem->m_nFieldY + pItem->m_field.height() / 2};
     }
     POINT barButton(int nCommand) const {
         const RECT& rc = static_cast<ChButtonBar*>(m_page.buttonBar())->m_arcButtons[static_cast<size_t>(nCommand)];
@@ -198,5 +206,82 @@ TEST_F(ConfigProgram, ThePickersListTheDevicesWindowsAndPrograms) {
     EXPECT_EQ(programNames.count(L"xlogo.exe"), 1u);
     EXPECT_EQ(windowNames.count(L"Panel 0"), 0u) << "the task bar is not a full-screen window";
 }
+
+// Viewable windows that the window manager does not manage, exactly covering rc.
+int unmanagedWindowsAt(const RECT& rc) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (pDisplay == nullptr) return -1;
+    Window root = 0, parent = 0;
+    Window* pChildren = nullptr;
+    unsigned int nChildren = 0;
+    int nFound = 0;
+    if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &root, &parent, &pChildren, &nChildren)) {
+        for (unsigned int i = 0; i < nChildren; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(pDisplay, pChildren[i], &attributes)) continue;
+            nFound += attributes.override_redirect && attributes.map_state == IsViewable && attributes.x == rc.left &&
+                      attributes.y == rc.top && attributes.width == rc.right - rc.left && attributes.height == rc.bottom - rc.top;
+        }
+        XFree(pChildren);
+    }
+    XCloseDisplay(pDisplay);
+    return nFound;
+}
+
+class InputPanelPlacement : public ConfigProgram, public testing::WithParamInterface<PageSize> {};
+
+TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
+    const int W = GetParam().nWidth, S = GetParam().nHeight;
+    startDevice(W, S, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    const int B = s_geometry.m_nBottomBarHeight;
+    const int nPanel = W == 480 ? 144 : 90;
+    const RECT rcPlaced{0, S - B - nPanel, W, S - B};
+    auto grab = [&] {
+        auto canvas = std::make_unique<Canvas>(W, S);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(canvas->dc(), 0, 0, W, S, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return canvas;
+    };
+    auto sameRows = [](const Canvas& a, const Canvas& b, int nTop, int nBottom) {
+        for (int y = nTop; y < nBottom; ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.at(x, y) != b.at(x, y)) return false;
+        return true;
+    };
+    auto before = grab();
+    // Focusing the BackSkin field opens the panel: the rows above the bar change, the bar does not.
+    tap(finger, layout.fieldCentre(2));
+    ASSERT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 1; }, std::chrono::seconds(10)))
+        << "the panel is placed directly above the bar";
+    ASSERT_TRUE(waitUntil([&] {
+        auto now = grab();
+        return !sameRows(*now, *before, rcPlaced.top, rcPlaced.bottom) && sameRows(*now, *before, S - B, S);
+    }));
+    SIPINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u) << "the shell's own panel stays hidden, off the bar";
+    EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/config_panel_" + std::to_string(W) + "x" + std::to_string(S) + ".png",
+                        *grab()));
+    // A key of the panel types into the field.
+    tap(finger, POINT{W / 30 + 2, rcPlaced.top + nPanel / 6});
+    // Close: the program ends and takes its panel with it; the shell's panel is where it was.
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+    EXPECT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 0; }));
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_EQ(info.rcSipRect.top, S - nPanel);
+    EXPECT_EQ(info.rcSipRect.bottom, S);
+    EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
 
 }  // namespace
