@@ -95,7 +95,23 @@ void ChSettingsPage::layout() {
     m_nTotalHeight = y;
 }
 
-void ChSettingsPage::relayout() { layout(); }
+void ChSettingsPage::relayout() {
+    // A list that gained or lost a row changes the page's height and every top below it. The
+    // item at the screen's top stays where it is, so the page does not jump under the stylus.
+    const int H = m_nTotalHeight;
+    int nIndex = -1;
+    int nWithin = 0;
+    if (H > 0) {
+        const int d = ((-m_nOffset) % H + H) % H;
+        nIndex = itemBefore(d, true);
+        if (nIndex >= 0) nWithin = d - m_apItems[static_cast<size_t>(nIndex)]->m_nTop;
+    }
+    layout();
+    if (nIndex >= 0 && nIndex < static_cast<int>(m_apItems.size()) && m_nTotalHeight > 0) {
+        m_nOffset = -(m_apItems[static_cast<size_t>(nIndex)]->m_nTop + nWithin);
+        wrap();
+    }
+}
 
 void ChSettingsPage::reloadAll() {
     for (ChWidget* pItem : m_apItems) pItem->reload();

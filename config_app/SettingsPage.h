@@ -58,6 +58,7 @@ public:
     void onNotify(int nId) override;
 
     void reloadAll();
+    // Lays out again after an item changed its height, keeping the item at the screen's top in place.
     void relayout();
     // Called by the button bar right after it opened the input panel.
     void ensureFocusedFieldVisible();

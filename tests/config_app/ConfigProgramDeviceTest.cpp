@@ -15,7 +15,9 @@
 #include "config_app/ButtonBar.h"
 #include "config_app/NamePicker.h"
 #include "config_app/SettingsPage.h"
+#include "config_app/HeaderItems.h"
 #include "config_app/ImageFileItem.h"
+#include "config_app/ListItem.h"
 #include "config_app/SwitchItem.h"
 #include "device/shell.h"
 #include "device/user.h"
@@ -67,6 +69,7 @@ public:
         auto* pItem = dynamic_cast<ChImageFileItem*>(m_page.items()[nItem]);
         return POINT{pItem->m_nFieldX + pItem->m_field.width() / 2, pItem->m_nTop + pItem->m_nFieldY + pItem->m_field.height() / 2};
     }
+    const ChSettingsPage& page() const { return m_page; }
     POINT barButton(int nCommand) const {
         const RECT& rc = static_cast<ChButtonBar*>(m_page.buttonBar())->m_arcButtons[static_cast<size_t>(nCommand)];
         return POINT{(rc.left + rc.right) / 2, s_geometry.m_nScreenHeight - s_geometry.m_nBottomBarHeight / 2};
@@ -280,6 +283,87 @@ TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     EXPECT_EQ(info.rcSipRect.top, S - nPanel);
     EXPECT_EQ(info.rcSipRect.bottom, S);
     EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
+}
+
+// Losing the foreground deactivates the page: the focused field gives up the panel.
+TEST_F(ConfigProgram, LosingTheForegroundClosesThePanel) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    const int B = s_geometry.m_nBottomBarHeight;
+    const RECT rcPlaced{0, 800 - B - 144, 480, 800 - B};
+    tap(finger, layout.fieldCentre(2));
+    ASSERT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 1; }, std::chrono::seconds(10)));
+    HWND hClock = FindWindowW(nullptr, L"xclock");
+    ASSERT_NE(hClock, nullptr);
+    SetForegroundWindow(hClock);
+    EXPECT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 0; })) << "the panel went with the foreground";
+    SetForegroundWindow(configWindow());
+    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
+    EXPECT_EQ(unmanagedWindowsAt(rcPlaced), 0) << "and stays closed until a field is tapped again";
+    PostMessageW(configWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+// The process picker opened from the wait-apps list adds the tapped program to that list.
+TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") != nullptr; }, std::chrono::seconds(10)));
+    SwitcherInstall install("[Debug]\nLog = Off\n");
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    const auto& items = layout.page().items();
+    auto screen = [] {
+        auto canvas = std::make_unique<Canvas>(480, 800);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(canvas->dc(), 0, 0, 480, 800, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return canvas;
+    };
+    auto pixel = [&](int x, int y) { return screen()->at(x, y); };
+    // A header's green edge at the left, where the Config header is as the program opens.
+    const int nHeaderMid = items[1]->m_nHeight / 2;
+    const uint32_t accent = pixel(2, items[1]->m_nTop + nHeaderMid);
+    // The previous-section arrow of the first header goes round to the last header (Debug).
+    auto* pConfigHeader = dynamic_cast<ChSectionHeader*>(items[1]);
+    ASSERT_NE(pConfigHeader, nullptr);
+    tap(finger, POINT{pConfigHeader->m_nPrevX + 10, pConfigHeader->m_nTop + pConfigHeader->m_nButtonY + 10});
+    ASSERT_TRUE(waitUntil([&] { return pixel(2, nHeaderMid) == accent && pixel(2, items[1]->m_nTop + nHeaderMid) != accent; },
+                          std::chrono::seconds(5)));
+    // The previous-section arrow of Debug then brings the Wait Apps header to the top, with its
+    // list (only the add row, no names yet) and the Debug header below it.
+    auto* pDebugHeader = dynamic_cast<ChSectionHeader*>(items[49]);
+    auto* pList = dynamic_cast<ChListItem*>(items[48]);
+    ASSERT_NE(pDebugHeader, nullptr);
+    ASSERT_NE(pList, nullptr);
+    tap(finger, POINT{pDebugHeader->m_nPrevX + 10, pDebugHeader->m_nButtonY + 10});
+    const int nHeader = items[47]->m_nHeight;
+    ASSERT_TRUE(waitUntil([&] { return pixel(2, nHeaderMid) == accent && pixel(2, nHeader + pList->m_nHeight + nHeaderMid) == accent; },
+                          std::chrono::seconds(5)));
+    ChAddRow& add = pList->addRow();
+    const uint32_t pageTop = pixel(240, 10);
+    tap(finger, POINT{add.m_nPickX + add.m_pick.width() / 2, nHeader + add.m_nPickY + add.m_pick.height() / 2});
+    // The process picker covers the page; its first row is tapped.
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
+    EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/config_process_picker.png", *screen()));
+    const int nTitle = 74;
+    tap(finger, POINT{240, nTitle + s_geometry.m_metrics.m_nPickerRowHeight / 2});
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; })) << "back on the page";
+    tap(finger, layout.barButton(kBarApply));
+    ASSERT_TRUE(waitUntil([&] { return install.settingsText().find("[WaitApps]\n") != std::string::npos; }))
+        << install.settingsText();
+    const std::string text = install.settingsText();
+    EXPECT_NE(text.find(".exe = Wait\n", text.find("[WaitApps]\n")), std::string::npos) << text;
+    EXPECT_EQ(text.find("[Exclude executables]"), std::string::npos) << "not the exclude-processes list";
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));

@@ -251,6 +251,18 @@ TEST_P(SettingItems, TheAddButtonAddsWhatTheAddRowHolds) {
     EXPECT_EQ(m_window.m_anNotified, std::vector<int>{kExcludeWindowsListId + 1});
 }
 
+TEST_P(SettingItems, ThePageDoesNotJumpWhenAListGrowsOrShrinks) {
+    ChListItem* pList = m_pPage->list(kWaitAppsListId);
+    const size_t nWaitApps = 48;
+    for (size_t nShown : {nWaitApps - 1, nWaitApps, size_t{2}}) {
+        show(nShown);
+        ASSERT_TRUE(pList->addName(L"grow.exe"));
+        EXPECT_EQ(m_pPage->offset(), m_pPage->totalHeight() - item(nShown)->m_nTop) << "item " << nShown << " stays on top";
+        pList->onNotify(kWaitAppsListId + 2);  // deletes the row again
+        EXPECT_EQ(m_pPage->offset(), m_pPage->totalHeight() - item(nShown)->m_nTop) << "item " << nShown << " stays on top";
+    }
+}
+
 TEST_P(SettingItems, ALongNameIsShortenedAndItsDeleteButtonStaysVisible) {
     ChListItem* pList = m_pPage->list(kExcludeWindowsListId);
     const std::wstring sLong(80, L'w');
