@@ -83,7 +83,6 @@ void ChButtonBar::readInputPanel() {
     info.cbSize = sizeof(info);
     if (SHSipInfo(SPI_GETSIPINFO, 0, &info, 0)) {
         m_rcOwn = info.rcSipRect;
-        m_bPanelShown = (info.fdwFlags & SIPF_ON) != 0;
     }
     const int nPanelHeight = m_rcOwn.bottom - m_rcOwn.top;
     m_rcPlaced = RECT{m_rcOwn.left, S - m_nHeight - nPanelHeight, m_rcOwn.right, S - m_nHeight};
@@ -217,6 +216,8 @@ void ChButtonBar::setInputPanelVisible(bool bShow) {
     // it is moved; the device's hosted panel goes exactly where it is put. The shell's own panel
     // is the fallback where no hosted one can be started.
     if (bShow && device::showHostedInputPanel(m_rcPlaced)) {
+        // The shell's own panel, left open by another program, would cover the bar.
+        if (!m_bHosted) SipShowIM(SIPF_OFF);
         m_bHosted = true;
     } else if (!bShow && m_bHosted) {
         device::hideHostedInputPanel();

@@ -188,5 +188,3 @@ void ChNamePicker::paintFull(HDC hdc) {
     std::swprintf(szText, 64, L"i1: %d, i2: %d\n", nFirst, nLast);
     OutputDebugStringW(szText);
 }
-
-void ChNamePicker::paintChanged(HDC hdc, RECT& rcDirty) { ChPickerScreen::paintChanged(hdc, rcDirty); }

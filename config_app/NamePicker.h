@@ -32,7 +32,6 @@ public:
 
 protected:
     void paintFull(HDC hdc) override;
-    void paintChanged(HDC hdc, RECT& rcDirty) override;
     void highlight(int nEntry, bool bOn) override;
 
 private:
