@@ -366,6 +366,77 @@ TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
     EXPECT_EQ(config->waitForExit(10000), 0);
 }
 
+int orientation() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    return static_cast<int>(mode.dmDisplayOrientation);
+}
+
+TEST_F(ConfigProgram, TurningTheDisplayWhileItIsInFrontTurnsItBack) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    mode.dmDisplayOrientation = DMDO_90;
+    ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_TRUE(waitUntil([] { return orientation() == static_cast<int>(DMDO_0); }, std::chrono::seconds(10)))
+        << "still turned: " << orientation();
+    PostMessageW(configWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+// The image picker offers the images beside the program; a picked one becomes the skin's file
+// name, and cancel clears it (as designed: the user's way to turn a skin off).
+TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install("[Debug]\nLog = Off\n");
+    std::system(("cp '" TASKREEL_SAMPLE_IMAGE "' '" + install.folder() + "/sky.png'").c_str());
+    std::ofstream(install.folder() + "/broken.png") << "not an image";
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    auto* pBackSkin = dynamic_cast<ChImageFileItem*>(layout.page().items()[2]);
+    ASSERT_NE(pBackSkin, nullptr);
+    const POINT browse{pBackSkin->m_nButtonX + pBackSkin->m_button.width() / 2,
+                       pBackSkin->m_nTop + pBackSkin->m_nButtonY + pBackSkin->m_button.height() / 2};
+    auto pixel = [](int x, int y) {
+        Canvas screen(480, 800);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(screen.dc(), 0, 0, 480, 800, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return screen.at(x, y);
+    };
+    const uint32_t pageTop = pixel(240, 10);
+    const ChMetrics& m = s_geometry.m_metrics;
+    const POINT firstCell{m.m_nImagePickerColumnInset + m.m_nImagePickerCell / 2, 74 + m.m_nImagePickerCell / 2};
+    tap(finger, browse);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; })) << "the picker opened";
+    // Only sky.png decodes: the second cell is empty and picks nothing.
+    tap(finger, POINT{480 - firstCell.x, firstCell.y});
+    tap(finger, firstCell);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; })) << "back on the page";
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = sky.png\n") != std::string::npos; }))
+        << install.settingsText();
+    tap(finger, browse);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
+    tap(finger, POINT{480 - m.m_nDialogButtonRightMargin - 10, m.m_nDialogButtonTop + 10});
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; }));
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = Off\n") != std::string::npos; }))
+        << install.settingsText();
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
 
 }  // namespace
