@@ -381,6 +381,29 @@ TEST_P(SettingItems, TheBarButtonsRunTheirCommandsOnlyWhenReleasedOnThem) {
     EXPECT_EQ(capturedWidget(), nullptr);
 }
 
+TEST_P(SettingItems, ThePanelButtonTogglesTheInputPanel) {
+    ChButtonBar& theBar = bar();
+    EXPECT_EQ(s_pInputPanel, &theBar) << "the bar is the program's input panel";
+    const RECT rc = theBar.m_rcPanelButton;
+    struct Case {
+        int x, y;
+        bool bShown;
+    };
+    // On the button, then 9 pixels beside it (still the button), then at the bar's bottom edge
+    // under it (more than 10 pixels away).
+    ASSERT_LT(theBar.m_arcButtons.back().right, rc.left + 5) << "nothing else is under the test's taps";
+    const Case cases[] = {{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, true},
+                          {rc.right - 1 + 9, rc.top, false},
+                          {rc.left + 5, rc.bottom + 11, false}};
+    for (const Case& c : cases) {
+        tapBar(c.x, c.y);
+        EXPECT_EQ(theBar.isInputPanelVisible(), c.bShown) << c.x;
+        EXPECT_EQ(capturedWidget(), nullptr);
+    }
+    EXPECT_TRUE(m_window.m_anCommands.empty());
+    EXPECT_EQ(theBar.inputPanelTop(), S() - B() - (theBar.m_rcOwn.bottom - theBar.m_rcOwn.top)) << "placed above the bar";
+}
+
 // Fault: setText moved only the caret, so a field whose text was set kept a stale selection
 // anchor and the first typed character went to the start ("250" became "1250").
 TEST_P(SettingItems, TypingAfterTheTextWasSetGoesWhereTheCaretIs) {
