@@ -177,6 +177,8 @@ void ChConfigWindow::checkActivation() {
 
 LRESULT ChConfigWindow::windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_hWnd == nullptr) m_hWnd = hWnd;  // messages arrive before creation returns
+    // While the window is being taken down no screen is current any more.
+    if (m_pCurrent == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
     const int x = static_cast<int>(LOWORD(lParam));
     const int y = static_cast<int>(HIWORD(lParam));
     switch (message) {
@@ -202,7 +204,7 @@ LRESULT ChConfigWindow::windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE: PostQuitMessage(0); return DefWindowProcW(hWnd, message, wParam, lParam);
     default: return DefWindowProcW(hWnd, message, wParam, lParam);
     }
-    if (m_pCurrent != nullptr) repaint(false);
+    repaint(false);
     return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
