@@ -23,6 +23,7 @@
 #include "device/user.h"
 #include "settings/Config.h"
 #include "support/device_session.h"
+#include "support/layer_helpers.h"
 // Xlib's macros (None, Bool) would clash with the names above: it comes last.
 #include "DeviceHelpers.h"
 
@@ -44,12 +45,21 @@ public:
 // The page as the program lays it out on this screen, to know where its controls are.
 class Layout {
 public:
-    Layout() {
+    // With a settings file, the page shows what that file holds (as the program read it).
+    explicit Layout(const std::string& settingsFile = "") {
         s_geometry.readFromSystem();
         s_geometry.chooseMetrics();
         ChImageCache::createFactory();
         s_fonts.create(s_geometry.m_metrics);
         m_settings.loadDefaults();
+        if (!settingsFile.empty()) {
+            std::wstring sPath(settingsFile.begin(), settingsFile.end());
+            for (wchar_t& ch : sPath)
+                if (ch == L'/') ch = L'\\';
+            m_settings.setSettingsPath(sPath.c_str());
+            m_settings.readFile();
+            m_settings.fromSections();
+        }
         m_page.setContents(&m_settings, &m_window, &m_window);
         m_page.create();
     }
@@ -70,6 +80,27 @@ public:
         return POINT{pItem->m_nFieldX + pItem->m_field.width() / 2, pItem->m_nTop + pItem->m_nFieldY + pItem->m_field.height() / 2};
     }
     const ChSettingsPage& page() const { return m_page; }
+    // Whether the screen shows the page with the item at its top, down to the end of the item
+    // nItems further on: every pixel as the page draws it.
+    bool screenShows(size_t nItem, size_t nItems) {
+        const int W = s_geometry.m_nScreenWidth;
+        const int S = s_geometry.m_nScreenHeight;
+        m_page.setOffset(-m_page.items()[nItem]->m_nTop);
+        Canvas drawn(W, S);
+        RECT rc{};
+        m_page.render(drawn.dc(), rc);
+        Canvas shown(W, S);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(shown.dc(), 0, 0, W, S, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        int nBottom = 0;
+        for (size_t i = nItem; i < nItem + nItems && i < m_page.items().size(); ++i) nBottom += m_page.items()[i]->m_nHeight;
+        nBottom = std::min(nBottom, S - s_geometry.m_nBottomBarHeight);
+        for (int y = 0; y < nBottom; ++y)
+            for (int x = 0; x < W; ++x)
+                if (drawn.at(x, y) != shown.at(x, y)) return false;
+        return true;
+    }
     POINT barButton(int nCommand) const {
         const RECT& rc = static_cast<ChButtonBar*>(m_page.buttonBar())->m_arcButtons[static_cast<size_t>(nCommand)];
         return POINT{(rc.left + rc.right) / 2, s_geometry.m_nScreenHeight - s_geometry.m_nBottomBarHeight / 2};
@@ -317,7 +348,7 @@ TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
     SwitcherInstall install("[Debug]\nLog = Off\n");
     auto config = startConfig(install);
     ASSERT_NE(configWindow(), nullptr);
-    Layout layout;
+    Layout layout(install.folder() + "/Taskreel.ini.txt");
     Finger finger;
     const auto& items = layout.page().items();
     auto screen = [] {
@@ -328,25 +359,21 @@ TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
         return canvas;
     };
     auto pixel = [&](int x, int y) { return screen()->at(x, y); };
-    // A header's green edge at the left, where the Config header is as the program opens.
-    const int nHeaderMid = items[1]->m_nHeight / 2;
-    const uint32_t accent = pixel(2, items[1]->m_nTop + nHeaderMid);
+    const size_t kWaitAppsHeader = 47, kDebugHeader = 49;
     // The previous-section arrow of the first header goes round to the last header (Debug).
     auto* pConfigHeader = dynamic_cast<ChSectionHeader*>(items[1]);
     ASSERT_NE(pConfigHeader, nullptr);
     tap(finger, POINT{pConfigHeader->m_nPrevX + 10, pConfigHeader->m_nTop + pConfigHeader->m_nButtonY + 10});
-    ASSERT_TRUE(waitUntil([&] { return pixel(2, nHeaderMid) == accent && pixel(2, items[1]->m_nTop + nHeaderMid) != accent; },
-                          std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(kDebugHeader, 6); }, std::chrono::seconds(10)));
     // The previous-section arrow of Debug then brings the Wait Apps header to the top, with its
     // list (only the add row, no names yet) and the Debug header below it.
-    auto* pDebugHeader = dynamic_cast<ChSectionHeader*>(items[49]);
-    auto* pList = dynamic_cast<ChListItem*>(items[48]);
+    auto* pDebugHeader = dynamic_cast<ChSectionHeader*>(items[kDebugHeader]);
+    auto* pList = dynamic_cast<ChListItem*>(items[kWaitAppsHeader + 1]);
     ASSERT_NE(pDebugHeader, nullptr);
     ASSERT_NE(pList, nullptr);
     tap(finger, POINT{pDebugHeader->m_nPrevX + 10, pDebugHeader->m_nButtonY + 10});
-    const int nHeader = items[47]->m_nHeight;
-    ASSERT_TRUE(waitUntil([&] { return pixel(2, nHeaderMid) == accent && pixel(2, nHeader + pList->m_nHeight + nHeaderMid) == accent; },
-                          std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(kWaitAppsHeader, 3); }, std::chrono::seconds(10)));
+    const int nHeader = items[kWaitAppsHeader]->m_nHeight;
     ChAddRow& add = pList->addRow();
     const uint32_t pageTop = pixel(240, 10);
     tap(finger, POINT{add.m_nPickX + add.m_pick.width() / 2, nHeader + add.m_nPickY + add.m_pick.height() / 2});
@@ -374,19 +401,41 @@ int orientation() {
     return static_cast<int>(mode.dmDisplayOrientation);
 }
 
+int g_nScreenChanges = 0;
+
+LRESULT CALLBACK countingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE) ++g_nScreenChanges;
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
 TEST_F(ConfigProgram, TurningTheDisplayWhileItIsInFrontTurnsItBack) {
     startDevice(480, 800, true, false);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
     auto config = startConfig(install);
     ASSERT_NE(configWindow(), nullptr);
+    // A hidden window of the test's own sees the screen change. Turn and turn back may reach it
+    // as one change when they come close together; a change seen with the display upright again
+    // means it was turned and turned back, as nothing else turns it.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = countingProc;
+    windowClass.lpszClassName = L"ScreenChangeCounter";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    HWND hCounter = CreateWindowExW(0, L"ScreenChangeCounter", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hCounter, nullptr);
+    g_nScreenChanges = 0;
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     mode.dmFields = DM_DISPLAYORIENTATION;
     mode.dmDisplayOrientation = DMDO_90;
-    ASSERT_EQ(ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
-    EXPECT_TRUE(waitUntil([] { return orientation() == static_cast<int>(DMDO_0); }, std::chrono::seconds(10)))
-        << "still turned: " << orientation();
+    // The settings program may turn the display back before the call has looked at the result,
+    // which the call then reports as a size it could not set.
+    const LONG nResult = ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr);
+    EXPECT_TRUE(nResult == DISP_CHANGE_SUCCESSFUL || nResult == DISP_CHANGE_BADMODE) << nResult;
+    EXPECT_TRUE(pumpUntil([] { return g_nScreenChanges >= 1 && orientation() == static_cast<int>(DMDO_0); },
+                          std::chrono::seconds(10)))
+        << "changes " << g_nScreenChanges << ", orientation " << orientation();
+    DestroyWindow(hCounter);
     PostMessageW(configWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(config->waitForExit(10000), 0);
 }
