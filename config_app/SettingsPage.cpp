@@ -10,6 +10,8 @@
 #include "config_app/Clock.h"
 #include "config_app/Geometry.h"
 #include "config_app/InputPanel.h"
+#include "config_app/ListItem.h"
+#include "config_app/PageContents.h"
 #include "config_app/TextField.h"
 #include "config_app/WindowServices.h"
 #include "device/kernel.h"
@@ -38,7 +40,26 @@ void ChSettingsPage::setButtonBar(ChWidget* pBar) {
     m_pButtonBar = pBar;
 }
 
+void ChSettingsPage::setContents(Settings* pSettings, ChListener* pWindow, ChBarCommandListener* pCommands) {
+    m_pSettings = pSettings;
+    m_pWindow = pWindow;
+    m_pCommands = pCommands;
+}
+
+void ChSettingsPage::registerList(ChListItem* pList) { m_mLists[pList->baseId()] = pList; }
+
+ChListItem* ChSettingsPage::list(int nBaseId) const {
+    auto it = m_mLists.find(nBaseId);
+    return it == m_mLists.end() ? nullptr : it->second;
+}
+
+bool ChSettingsPage::addPickedName(int nBaseId, const ChCtring& sName) {
+    ChListItem* pList = list(nBaseId);
+    return pList != nullptr && pList->addName(sName);
+}
+
 bool ChSettingsPage::create() {
+    if (m_pSettings != nullptr && m_apItems.empty()) buildPageContents(*this, *m_pSettings, m_pWindow, m_pCommands);
     layout();
     for (ChWidget* pItem : m_apItems) pItem->prepare();
     if (m_pButtonBar != nullptr) m_pButtonBar->prepare();
@@ -55,6 +76,7 @@ void ChSettingsPage::destroy() {
         delete pItem;
     }
     m_apItems.clear();
+    m_mLists.clear();
     m_mPositions.clear();
     if (m_pButtonBar != nullptr && m_pButtonBar == pCaptured) releaseStylus();
     delete m_pButtonBar;
@@ -73,7 +95,23 @@ void ChSettingsPage::layout() {
     m_nTotalHeight = y;
 }
 
-void ChSettingsPage::relayout() { layout(); }
+void ChSettingsPage::relayout() {
+    // A list that gained or lost a row changes the page's height and every top below it. The
+    // item at the screen's top stays where it is, so the page does not jump under the stylus.
+    const int H = m_nTotalHeight;
+    int nIndex = -1;
+    int nWithin = 0;
+    if (H > 0) {
+        const int d = ((-m_nOffset) % H + H) % H;
+        nIndex = itemBefore(d, true);
+        if (nIndex >= 0) nWithin = d - m_apItems[static_cast<size_t>(nIndex)]->m_nTop;
+    }
+    layout();
+    if (nIndex >= 0 && nIndex < static_cast<int>(m_apItems.size()) && m_nTotalHeight > 0) {
+        m_nOffset = -(m_apItems[static_cast<size_t>(nIndex)]->m_nTop + nWithin);
+        wrap();
+    }
+}
 
 void ChSettingsPage::reloadAll() {
     for (ChWidget* pItem : m_apItems) pItem->reload();

@@ -15,6 +15,11 @@
 
 #include "config_app/Screen.h"
 #include "config_app/Widget.h"
+#include "settings/ChCtring.h"
+
+class Settings;
+class ChListItem;
+class ChBarCommandListener;
 
 class ChSettingsPage : public ChScreen {
 public:
@@ -27,8 +32,20 @@ public:
     void addItem(ChWidget* pItem);
     void setButtonBar(ChWidget* pBar);
 
-    // Lays out and prepares every item and the bar, which are added before with addItem and
-    // setButtonBar. Always succeeds.
+    // With contents set, create builds the settings program's items and button bar, bound to the
+    // record's fields; the window hears the swatch, the browse and pick buttons (pWindow) and the
+    // bar's commands (pCommands).
+    void setContents(Settings* pSettings, ChListener* pWindow, ChBarCommandListener* pCommands);
+    // The list that receives picked names, by its base id (10000 exclude windows, 20000 exclude
+    // processes, 30000 remove actions, 40000 wait apps).
+    void registerList(ChListItem* pList);
+    ChListItem* list(int nBaseId) const;
+    // Forwards a name chosen in a picker to that list's add operation; false when it was refused
+    // or there is no such list.
+    bool addPickedName(int nBaseId, const ChCtring& sName);
+
+    // Builds the contents when they are set, then lays out and prepares every item and the bar
+    // (items and bar may also be added before with addItem and setButtonBar). Always succeeds.
     bool create() override;
     void destroy() override;
     void render(HDC hdc, RECT& rcDirty) override;
@@ -41,6 +58,7 @@ public:
     void onNotify(int nId) override;
 
     void reloadAll();
+    // Lays out again after an item changed its height, keeping the item at the screen's top in place.
     void relayout();
     // Called by the button bar right after it opened the input panel.
     void ensureFocusedFieldVisible();
@@ -55,6 +73,7 @@ public:
     bool isScrollingTo() const { return m_bScrollToRunning; }
     int scrollToTarget() const { return m_nScrollToTarget; }
     const std::vector<ChWidget*>& items() const { return m_apItems; }
+    ChWidget* buttonBar() const { return m_pButtonBar; }
     void setOffset(int nOffset);
     void setFullRepaint() { m_bFullRepaint = true; }
 
@@ -74,6 +93,10 @@ private:
     void tickScrollTo();
 
     std::vector<ChWidget*> m_apItems;
+    Settings* m_pSettings = nullptr;
+    ChListener* m_pWindow = nullptr;
+    ChBarCommandListener* m_pCommands = nullptr;
+    std::map<int, ChListItem*> m_mLists;
     std::map<int, int> m_mPositions;
     ChWidget* m_pButtonBar = nullptr;
     int m_nOffset = 0;

@@ -110,7 +110,9 @@ void ChTextField::ensureCaretVisible() {
 void ChTextField::setText(const std::wstring& sText) {
     m_sText = sText;
     measure();
-    m_nCaret = static_cast<int>(m_sText.size());
+    // The selection collapses onto the caret too: a stale anchor from the old text would make
+    // the next typed character replace or insert somewhere else than where the caret shows.
+    m_nAnchor = m_nEnd = m_nCaret = static_cast<int>(m_sText.size());
     ensureCaretVisible();
 }
 

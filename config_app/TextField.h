@@ -39,7 +39,7 @@ public:
     ChTextField(const ChTextField&) = delete;
     ChTextField& operator=(const ChTextField&) = delete;
 
-    // Replaces the text and puts the caret (and only the caret) at its end.
+    // Replaces the text and puts the caret at its end, with no selection.
     void setText(const std::wstring& sText);
     const std::wstring& text() const { return m_sText; }
 

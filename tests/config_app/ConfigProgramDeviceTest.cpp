@@ -1,0 +1,491 @@
+// TaskreelConfig as a user meets it on a device: installed beside a running Taskreel, started,
+// tapped through XTest. Apply writes the settings file, creates the start-up shortcut and makes
+// the switcher start a new pass with the new settings; Defaults then Close leaves the file as it
+// was; a second Apply without a switcher only writes. A settings file that is not text does not
+// stop the program, and without a task bar it refuses to start. The window and process pickers
+// list the device's real windows and programs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "app/SwitcherInstall.h"
+#include "PageFixture.h"
+#include "config_app/ButtonBar.h"
+#include "config_app/NamePicker.h"
+#include "config_app/SettingsPage.h"
+#include "config_app/HeaderItems.h"
+#include "config_app/ImageFileItem.h"
+#include "config_app/ListItem.h"
+#include "config_app/SwitchItem.h"
+#include "device/shell.h"
+#include "device/user.h"
+#include "settings/Config.h"
+#include "support/device_session.h"
+#include "support/layer_helpers.h"
+// Xlib's macros (None, Bool) would clash with the names above: it comes last.
+#include "DeviceHelpers.h"
+
+using namespace taskreel::test;
+
+namespace {
+
+const char* const kSwitcherSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
+
+HWND switcherWindow() { return FindWindowW(L"TaskreelClass", L"Taskreel"); }
+HWND configWindow() { return FindWindowW(L"TaskreelConfigClass", L"TaskreelConfig"); }
+
+class NoWindow : public ChListener, public ChBarCommandListener {
+public:
+    void onNotify(int /*nId*/) override {}
+    void onBarCommand(int /*nCommand*/) override {}
+};
+
+// The page as the program lays it out on this screen, to know where its controls are.
+class Layout {
+public:
+    // With a settings file, the page shows what that file holds (as the program read it).
+    explicit Layout(const std::string& settingsFile = "") {
+        s_geometry.readFromSystem();
+        s_geometry.chooseMetrics();
+        ChImageCache::createFactory();
+        s_fonts.create(s_geometry.m_metrics);
+        m_settings.loadDefaults();
+        if (!settingsFile.empty()) {
+            std::wstring sPath(settingsFile.begin(), settingsFile.end());
+            for (wchar_t& ch : sPath)
+                if (ch == L'/') ch = L'\\';
+            m_settings.setSettingsPath(sPath.c_str());
+            m_settings.readFile();
+            m_settings.fromSections();
+        }
+        m_page.setContents(&m_settings, &m_window, &m_window);
+        m_page.create();
+    }
+    ~Layout() {
+        m_page.destroy();
+        s_fonts.destroy();
+        releaseImages();
+    }
+    // The centre of an item's switch, on the screen as the program opens.
+    POINT switchCentre(size_t nItem) const {
+        auto* pSwitch = dynamic_cast<ChSwitchItem*>(m_page.items()[nItem]);
+        const RECT& rc = pSwitch->m_rcSwitch;
+        return POINT{(rc.left + rc.right) / 2, pSwitch->m_nTop + (rc.top + rc.bottom) / 2};
+    }
+    // The centre of an image item's text field.
+    POINT fieldCentre(size_t nItem) const {
+        auto* pItem = dynamic_cast<ChImageFileItem*>(m_page.items()[nItem]);
+        return POINT{pItem->m_nFieldX + pItem->m_field.width() / 2, pItem->m_nTop + pItem->m_nFieldY + pItem->m_field.height() / 2};
+    }
+    const ChSettingsPage& page() const { return m_page; }
+    // Whether the screen shows the page with the item at its top, down to the end of the item
+    // nItems further on: every pixel as the page draws it.
+    bool screenShows(size_t nItem, size_t nItems) {
+        const int W = s_geometry.m_nScreenWidth;
+        const int S = s_geometry.m_nScreenHeight;
+        m_page.setOffset(-m_page.items()[nItem]->m_nTop);
+        Canvas drawn(W, S);
+        RECT rc{};
+        m_page.render(drawn.dc(), rc);
+        Canvas shown(W, S);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(shown.dc(), 0, 0, W, S, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        int nBottom = 0;
+        for (size_t i = nItem; i < nItem + nItems && i < m_page.items().size(); ++i) nBottom += m_page.items()[i]->m_nHeight;
+        nBottom = std::min(nBottom, S - s_geometry.m_nBottomBarHeight);
+        for (int y = 0; y < nBottom; ++y)
+            for (int x = 0; x < W; ++x)
+                if (drawn.at(x, y) != shown.at(x, y)) return false;
+        return true;
+    }
+    POINT barButton(int nCommand) const {
+        const RECT& rc = static_cast<ChButtonBar*>(m_page.buttonBar())->m_arcButtons[static_cast<size_t>(nCommand)];
+        return POINT{(rc.left + rc.right) / 2, s_geometry.m_nScreenHeight - s_geometry.m_nBottomBarHeight / 2};
+    }
+
+private:
+    Settings m_settings{SettingsOwner::TaskreelConfig};
+    NoWindow m_window;
+    ChSettingsPage m_page;
+};
+
+class ConfigProgram : public testing::Test {
+protected:
+    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
+        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
+        ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
+    }
+    void TearDown() override { m_pSession.reset(); }
+    std::string startupShortcut() const { return m_pSession->startupDir() + "/Taskreel.lnk"; }
+    // Starts the settings program from the install's folder and waits for its window.
+    std::unique_ptr<ChildProcess> startConfig(const SwitcherInstall& install) {
+        std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+        auto program = std::make_unique<ChildProcess>(install.folder() + "/TaskreelConfig", std::vector<std::string>{},
+                                                      install.folder() + "/config-output.txt");
+        EXPECT_TRUE(waitUntil([] { return configWindow() != nullptr && GetForegroundWindow() == configWindow(); },
+                              std::chrono::seconds(10)));
+        return program;
+    }
+    void tap(Finger& finger, POINT pt) {
+        finger.move(pt.x, pt.y);
+        finger.button(true);
+        finger.button(false);
+    }
+    std::unique_ptr<DeviceSession> m_pSession;
+};
+
+TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto switcher = install.start({"-hidden"});
+    ASSERT_TRUE(install.waitForLog("### Deactivated\n")) << install.newestLog();
+    ASSERT_TRUE(waitUntil([] { return switcherWindow() != nullptr; }));
+    ASSERT_EQ(install.logCount(), 1);
+    std::remove(startupShortcut().c_str());
+    // The settings the user is about to apply: the shortcut turned on.
+    install.writeSettings(std::string(kSwitcherSettings) + "[StartUp]\nAutoStartUp = On\n");
+
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr) << readText(install.folder() + "/config-output.txt");
+    Layout layout;
+    Finger finger;
+    ASSERT_TRUE(finger.ok());
+    // CloseOnDeactivate (item 7) on, then Apply.
+    const size_t kCloseOnDeactivate = 6;
+    tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    tap(finger, layout.barButton(kBarApply));
+    ASSERT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = On\n") != std::string::npos; }))
+        << install.settingsText();
+    const std::string applied = install.settingsText();
+    EXPECT_NE(applied.find("AutoStartUp = On\n"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return !readText(startupShortcut()).empty(); })) << "the shortcut was created";
+    const std::string shortcut = readText(startupShortcut());
+    EXPECT_NE(shortcut.find("\\Taskreel.exe\" -hidden -startup"), std::string::npos) << shortcut;
+    EXPECT_EQ(shortcut.find("Config"), std::string::npos) << shortcut;
+    // The switcher started a new pass with the new settings: the pass's log copies them.
+    EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
+    EXPECT_TRUE(switcher->running());
+
+    // Defaults then Close: the file stays as applied.
+    tap(finger, layout.barButton(kBarDefaults));
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+    EXPECT_EQ(install.settingsText(), applied);
+
+    // Without a switcher, Apply only writes.
+    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(switcher->waitForExit(10000), 0);
+    config = startConfig(install);
+    tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = Off\n") != std::string::npos; }));
+    EXPECT_EQ(switcherWindow(), nullptr);
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+TEST_F(ConfigProgram, ASettingsFileThatIsNotTextStillOpensThePage) {
+    startDevice(240, 320, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install("");
+    {
+        std::ofstream out(install.folder() + "/Taskreel.ini.txt", std::ios::binary);
+        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
+    }
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr) << readText(install.folder() + "/config-output.txt");
+    EXPECT_NE(install.settingsText().find("[Config]\n"), std::string::npos) << "rewritten as settings";
+    Layout layout;
+    Finger finger;
+    // The page is on the screen: the bar's black right end at the bottom.
+    EXPECT_TRUE(waitUntil([&] {
+        Canvas screen(240, 320);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(screen.dc(), 0, 0, 240, 320, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return screen.at(238, 318) == 0u && screen.at(120, 5) != 0xFFFFFFu;
+    }));
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+TEST_F(ConfigProgram, WithoutATaskBarItRefusesToStart) {
+    startDevice(480, 800, false, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+    ChildProcess program(install.folder() + "/TaskreelConfig", {});
+    EXPECT_EQ(program.waitForExit(10000), 255) << "exit code -1";
+}
+
+TEST_F(ConfigProgram, ThePickersListTheDevicesWindowsAndPrograms) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") != nullptr; }, std::chrono::seconds(10)));
+    Layout layout;
+    ChNamePicker windows(kPickWindows);
+    ChNamePicker programs(kPickProcesses);
+    ASSERT_TRUE(windows.create());
+    ASSERT_TRUE(programs.create());
+    const std::set<std::wstring> windowNames(windows.names().begin(), windows.names().end());
+    const std::set<std::wstring> programNames(programs.names().begin(), programs.names().end());
+    EXPECT_EQ(windowNames.size(), windows.names().size()) << "each name once";
+    EXPECT_TRUE(std::is_sorted(windows.names().begin(), windows.names().end()));
+    EXPECT_EQ(windowNames.count(L"xclock"), 1u);
+    EXPECT_EQ(programNames.count(L"xclock.exe"), 1u);
+    EXPECT_EQ(programNames.count(L"xlogo.exe"), 1u);
+    EXPECT_EQ(windowNames.count(L"Panel 0"), 0u) << "the task bar is not a full-screen window";
+}
+
+// Viewable windows that the window manager does not manage, exactly covering rc.
+int unmanagedWindowsAt(const RECT& rc) {
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (pDisplay == nullptr) return -1;
+    Window root = 0, parent = 0;
+    Window* pChildren = nullptr;
+    unsigned int nChildren = 0;
+    int nFound = 0;
+    if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &root, &parent, &pChildren, &nChildren)) {
+        for (unsigned int i = 0; i < nChildren; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(pDisplay, pChildren[i], &attributes)) continue;
+            nFound += attributes.override_redirect && attributes.map_state == IsViewable && attributes.x == rc.left &&
+                      attributes.y == rc.top && attributes.width == rc.right - rc.left && attributes.height == rc.bottom - rc.top;
+        }
+        XFree(pChildren);
+    }
+    XCloseDisplay(pDisplay);
+    return nFound;
+}
+
+class InputPanelPlacement : public ConfigProgram, public testing::WithParamInterface<PageSize> {};
+
+TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
+    const int W = GetParam().nWidth, S = GetParam().nHeight;
+    startDevice(W, S, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    const int B = s_geometry.m_nBottomBarHeight;
+    const int nPanel = W == 480 ? 144 : 90;
+    const RECT rcPlaced{0, S - B - nPanel, W, S - B};
+    auto grab = [&] {
+        auto canvas = std::make_unique<Canvas>(W, S);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(canvas->dc(), 0, 0, W, S, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return canvas;
+    };
+    auto sameRows = [](const Canvas& a, const Canvas& b, int nTop, int nBottom) {
+        for (int y = nTop; y < nBottom; ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.at(x, y) != b.at(x, y)) return false;
+        return true;
+    };
+    auto before = grab();
+    // Focusing the BackSkin field opens the panel: the rows above the bar change, the bar does not.
+    tap(finger, layout.fieldCentre(2));
+    ASSERT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 1; }, std::chrono::seconds(10)))
+        << "the panel is placed directly above the bar";
+    ASSERT_TRUE(waitUntil([&] {
+        auto now = grab();
+        return !sameRows(*now, *before, rcPlaced.top, rcPlaced.bottom) && sameRows(*now, *before, S - B, S);
+    }));
+    SIPINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u) << "the shell's own panel stays hidden, off the bar";
+    EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/config_panel_" + std::to_string(W) + "x" + std::to_string(S) + ".png",
+                        *grab()));
+    // A key of the panel types into the field.
+    tap(finger, POINT{W / 30 + 2, rcPlaced.top + nPanel / 6});
+    // Close: the program ends and takes its panel with it; the shell's panel is where it was.
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+    EXPECT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 0; }));
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_EQ(info.rcSipRect.top, S - nPanel);
+    EXPECT_EQ(info.rcSipRect.bottom, S);
+    EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
+}
+
+// Losing the foreground deactivates the page: the focused field gives up the panel.
+TEST_F(ConfigProgram, LosingTheForegroundClosesThePanel) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    const int B = s_geometry.m_nBottomBarHeight;
+    const RECT rcPlaced{0, 800 - B - 144, 480, 800 - B};
+    tap(finger, layout.fieldCentre(2));
+    ASSERT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 1; }, std::chrono::seconds(10)));
+    HWND hClock = FindWindowW(nullptr, L"xclock");
+    ASSERT_NE(hClock, nullptr);
+    SetForegroundWindow(hClock);
+    EXPECT_TRUE(waitUntil([&] { return unmanagedWindowsAt(rcPlaced) == 0; })) << "the panel went with the foreground";
+    SetForegroundWindow(configWindow());
+    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
+    EXPECT_EQ(unmanagedWindowsAt(rcPlaced), 0) << "and stays closed until a field is tapped again";
+    PostMessageW(configWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+// The process picker opened from the wait-apps list adds the tapped program to that list.
+TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
+    startDevice(480, 800, true, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") != nullptr; }, std::chrono::seconds(10)));
+    SwitcherInstall install("[Debug]\nLog = Off\n");
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout(install.folder() + "/Taskreel.ini.txt");
+    Finger finger;
+    const auto& items = layout.page().items();
+    auto screen = [] {
+        auto canvas = std::make_unique<Canvas>(480, 800);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(canvas->dc(), 0, 0, 480, 800, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return canvas;
+    };
+    auto pixel = [&](int x, int y) { return screen()->at(x, y); };
+    const size_t kWaitAppsHeader = 47, kDebugHeader = 49;
+    // The previous-section arrow of the first header goes round to the last header (Debug).
+    auto* pConfigHeader = dynamic_cast<ChSectionHeader*>(items[1]);
+    ASSERT_NE(pConfigHeader, nullptr);
+    tap(finger, POINT{pConfigHeader->m_nPrevX + 10, pConfigHeader->m_nTop + pConfigHeader->m_nButtonY + 10});
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(kDebugHeader, 6); }, std::chrono::seconds(10)));
+    // The previous-section arrow of Debug then brings the Wait Apps header to the top, with its
+    // list (only the add row, no names yet) and the Debug header below it.
+    auto* pDebugHeader = dynamic_cast<ChSectionHeader*>(items[kDebugHeader]);
+    auto* pList = dynamic_cast<ChListItem*>(items[kWaitAppsHeader + 1]);
+    ASSERT_NE(pDebugHeader, nullptr);
+    ASSERT_NE(pList, nullptr);
+    tap(finger, POINT{pDebugHeader->m_nPrevX + 10, pDebugHeader->m_nButtonY + 10});
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(kWaitAppsHeader, 3); }, std::chrono::seconds(10)));
+    const int nHeader = items[kWaitAppsHeader]->m_nHeight;
+    ChAddRow& add = pList->addRow();
+    const uint32_t pageTop = pixel(240, 10);
+    tap(finger, POINT{add.m_nPickX + add.m_pick.width() / 2, nHeader + add.m_nPickY + add.m_pick.height() / 2});
+    // The process picker covers the page; its first row is tapped.
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
+    EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/config_process_picker.png", *screen()));
+    const int nTitle = 74;
+    tap(finger, POINT{240, nTitle + s_geometry.m_metrics.m_nPickerRowHeight / 2});
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; })) << "back on the page";
+    tap(finger, layout.barButton(kBarApply));
+    ASSERT_TRUE(waitUntil([&] { return install.settingsText().find("[WaitApps]\n") != std::string::npos; }))
+        << install.settingsText();
+    const std::string text = install.settingsText();
+    EXPECT_NE(text.find(".exe = Wait\n", text.find("[WaitApps]\n")), std::string::npos) << text;
+    EXPECT_EQ(text.find("[Exclude executables]"), std::string::npos) << "not the exclude-processes list";
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+int orientation() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    return static_cast<int>(mode.dmDisplayOrientation);
+}
+
+int g_nScreenChanges = 0;
+
+LRESULT CALLBACK countingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE) ++g_nScreenChanges;
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+TEST_F(ConfigProgram, TurningTheDisplayWhileItIsInFrontTurnsItBack) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    // A hidden window of the test's own sees the screen change. Turn and turn back may reach it
+    // as one change when they come close together; a change seen with the display upright again
+    // means it was turned and turned back, as nothing else turns it.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = countingProc;
+    windowClass.lpszClassName = L"ScreenChangeCounter";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    HWND hCounter = CreateWindowExW(0, L"ScreenChangeCounter", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hCounter, nullptr);
+    g_nScreenChanges = 0;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    mode.dmDisplayOrientation = DMDO_90;
+    // The settings program may turn the display back before the call has looked at the result,
+    // which the call then reports as a size it could not set.
+    const LONG nResult = ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr);
+    EXPECT_TRUE(nResult == DISP_CHANGE_SUCCESSFUL || nResult == DISP_CHANGE_BADMODE) << nResult;
+    EXPECT_TRUE(pumpUntil([] { return g_nScreenChanges >= 1 && orientation() == static_cast<int>(DMDO_0); },
+                          std::chrono::seconds(10)))
+        << "changes " << g_nScreenChanges << ", orientation " << orientation();
+    DestroyWindow(hCounter);
+    PostMessageW(configWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+// The image picker offers the images beside the program; a picked one becomes the skin's file
+// name, and cancel clears it (as designed: the user's way to turn a skin off).
+TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install("[Debug]\nLog = Off\n");
+    std::system(("cp '" TASKREEL_SAMPLE_IMAGE "' '" + install.folder() + "/sky.png'").c_str());
+    std::ofstream(install.folder() + "/broken.png") << "not an image";
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    auto* pBackSkin = dynamic_cast<ChImageFileItem*>(layout.page().items()[2]);
+    ASSERT_NE(pBackSkin, nullptr);
+    const POINT browse{pBackSkin->m_nButtonX + pBackSkin->m_button.width() / 2,
+                       pBackSkin->m_nTop + pBackSkin->m_nButtonY + pBackSkin->m_button.height() / 2};
+    auto pixel = [](int x, int y) {
+        Canvas screen(480, 800);
+        HDC hScreen = GetDC(nullptr);
+        BitBlt(screen.dc(), 0, 0, 480, 800, hScreen, 0, 0, SRCCOPY);
+        ReleaseDC(nullptr, hScreen);
+        return screen.at(x, y);
+    };
+    const uint32_t pageTop = pixel(240, 10);
+    const ChMetrics& m = s_geometry.m_metrics;
+    const POINT firstCell{m.m_nImagePickerColumnInset + m.m_nImagePickerCell / 2, 74 + m.m_nImagePickerCell / 2};
+    tap(finger, browse);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; })) << "the picker opened";
+    // Only sky.png decodes: the second cell is empty and picks nothing.
+    tap(finger, POINT{480 - firstCell.x, firstCell.y});
+    tap(finger, firstCell);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; })) << "back on the page";
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = sky.png\n") != std::string::npos; }))
+        << install.settingsText();
+    tap(finger, browse);
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
+    tap(finger, POINT{480 - m.m_nDialogButtonRightMargin - 10, m.m_nDialogButtonTop + 10});
+    ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; }));
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = Off\n") != std::string::npos; }))
+        << install.settingsText();
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
+
+}  // namespace

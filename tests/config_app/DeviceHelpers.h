@@ -1,0 +1,85 @@
+// What the settings program's device tests share: the test's own X connection playing the
+// user's finger and keyboard through XTest, and saving what the screen showed as a PNG file.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ToolkitFixtures.h"
+#include "support/layer_helpers.h"
+
+namespace taskreel::test {
+
+// The test's own X connection plays the user's finger and keyboard.
+class Finger {
+public:
+    Finger() : m_pDisplay(XOpenDisplay(nullptr)) {}
+    ~Finger() {
+        if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
+    }
+    bool ok() const { return m_pDisplay != nullptr; }
+    void move(int x, int y) { XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime), XFlush(m_pDisplay); }
+    void button(bool bDown) { XTestFakeButtonEvent(m_pDisplay, 1, bDown, CurrentTime), XFlush(m_pDisplay); }
+    void key(KeySym symbol) {
+        KeyCode code = XKeysymToKeycode(m_pDisplay, symbol);
+        XTestFakeKeyEvent(m_pDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
+        XFlush(m_pDisplay);
+    }
+    // A stroke from (x, y) by dy in nSteps moves, pumping the window's queue nMs between them.
+    void stroke(int x, int y, int dy, int nSteps, int nMs) {
+        move(x, y);
+        button(true);
+        pumpFor(std::chrono::milliseconds(nMs));
+        for (int i = 1; i <= nSteps; ++i) {
+            move(x, y + dy * i / nSteps);
+            pumpFor(std::chrono::milliseconds(nMs));
+        }
+        button(false);
+        pumpFor(std::chrono::milliseconds(nMs));
+    }
+    void tap(int x, int y) { stroke(x, y, 0, 0, 40); }
+
+private:
+    Display* m_pDisplay;
+};
+
+inline bool savePng(const std::string& path, const Canvas& canvas) {
+    FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (pFile == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(pFile);
+        return false;
+    }
+    png_init_io(png, pFile);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width()), static_cast<png_uint_32>(canvas.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(canvas.width()) * 3);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const uint32_t rgb = canvas.at(x, y);
+            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(rgb >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(rgb);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(pFile);
+    return true;
+}
+
+
+}  // namespace taskreel::test
