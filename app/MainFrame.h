@@ -15,15 +15,11 @@
 #include "device/user.h"
 #include "render/MemoryDC.h"
 #include "render/RenderBackEnd.h"
+#include "settings/Messages.h"
 #include "tasks/FrameServices.h"
 
 class ChWindowTask;
 
-// Private messages of the main window; the numbers are the contract with TaskreelConfig and with
-// a second start of Taskreel.
-#define UM_ACTIVATE (WM_USER + 32)
-#define UM_UPDATE_FOREGROUND (WM_USER + 33)
-#define UM_RESTART (WM_USER + 34)
 
 class ChMainFrame : public ChFrameServices, private ChFrameContent {
 public:

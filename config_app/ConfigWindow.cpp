@@ -261,7 +261,7 @@ void ChConfigWindow::onDialogResult(int nId) {
 void ChConfigWindow::apply() {
     m_pSettings->toSections();
     m_pSettings->writeFile();
-    updateStartupShortcut();
+    updateStartupShortcut(m_pSettings->m_bAutoStartUp);
     if (HWND hSwitcher = FindWindowW(L"TaskreelClass", L"Taskreel")) PostMessageW(hSwitcher, UM_RESTART, 0, 0);
 }
 

@@ -13,8 +13,8 @@ ChCtring switcherPathFrom(const ChCtring& sOwnPath) {
     return ChCtring(szPath, static_cast<size_t>(szAt - szPath)) + L".exe";
 }
 
-void updateStartupShortcut() {
+void updateStartupShortcut(bool bAutoStartUp) {
     wchar_t szPath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    syncStartupShortcut(switcherPathFrom(szPath));
+    syncStartupShortcut(switcherPathFrom(szPath), bAutoStartUp, [](const ChCtring&) {});
 }

@@ -8,5 +8,6 @@
 // "\x\TaskreelConfig.exe" gives "\x\Taskreel.exe"; just ".exe" when the name is not there.
 ChCtring switcherPathFrom(const ChCtring& sOwnPath);
 
-// Creates or deletes the shortcut as the setting says, for the switcher beside this program.
-void updateStartupShortcut();
+// Creates or deletes the shortcut as StartUp/AutoStartUp (`bAutoStartUp`) says, for the switcher
+// beside this program. The settings program keeps no report log, so the steps are not written down.
+void updateStartupShortcut(bool bAutoStartUp);
