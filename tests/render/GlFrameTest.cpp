@@ -1,14 +1,17 @@
-// A frame of the switcher rendered with OpenGL ES (Mesa through "libGLES_CM.dll"), read back
-// from the screen and compared with the GDI back end's frame of the same device: the captured
+// Frames of the switcher's 3D back ends, read back from the screen. OpenGL ES (Mesa through
+// "libGLES_CM.dll") is compared with the GDI back end's frame of the same device: the captured
 // screen under the half-white back colour, the centred task and its neighbours stand in the same
-// places. With Render/Opacity 100 the tasks are opaque, so the two back ends draw the same thing
-// and differ only by their filtering and 16-bit rounding.
+// places; with Render/Opacity 100 the tasks are opaque, so the two back ends draw the same thing
+// and differ only by their filtering and 16-bit rounding. Direct3D Mobile (the device layer's
+// software device) is compared with OpenGL ES at the default settings, translucent tasks and
+// back colour included, so that the two blend alike.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/kernel.h"
@@ -20,24 +23,52 @@
 namespace taskreel::test {
 namespace {
 
+// The whole screen, top row first.
+std::vector<Pixel> screenPixels() {
+    std::vector<Pixel> pixels;
+    ScreenReadBack screen;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (int y = 0; screen.read() && y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
+    return pixels;
+}
+
+bool samePixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || b[i].b != a[i].b) return false;
+    return true;
+}
+
+// The switcher's window is up and its picture has settled: the activation's zoom-out is over
+// once several reads in a row show the same frame (a still wheel draws no new frames).
+std::vector<Pixel> settledSwitcherScreen() {
+    std::vector<Pixel> last;
+    int same = 0;
+    waitUntil(
+        [&] {
+            if (FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr) return false;
+            std::vector<Pixel> now = screenPixels();
+            same = samePixels(now, last) ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 3;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(150));
+    return same >= 3 ? last : std::vector<Pixel>{};
+}
+
 // What the screen shows once the switcher has zoomed out, with the given back end.
-std::vector<Pixel> switcherFrame(const std::string& render) {
+std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
     char pattern[] = "/tmp/gl-frame-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return {};
     std::string folder = pattern;
     std::system(("cp '" TASKREEL_BINARY "' '" + folder + "/Taskreel'").c_str());
     std::system(("cp '" GLES_LIBRARY "' '" + folder + "/'").c_str());
-    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n[Render]\nOpacity = 100\n";
+    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n[Render]\n" << renderSettings;
     std::vector<Pixel> pixels;
     {
         ChildProcess switcher(folder + "/Taskreel", {});
-        if (waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10))) {
-            Sleep(1500);  // past the zoom-out of the activation
-            ScreenReadBack screen;
-            int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-            for (int y = 0; screen.read() && y < height; ++y)
-                for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
-        }
+        pixels = settledSwitcherScreen();
         switcher.stop();
     }
     waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr; }, std::chrono::seconds(10));
@@ -72,6 +103,36 @@ TEST(GlFrame, MatchesTheGdiFrameWhereBothDrawOpaque) {
     // differ; everything else agrees closely.
     size_t agreeing = 0;
     for (size_t i = 0; i < gl.size(); ++i) agreeing += gl[i].isNear(gdi[i].r, gdi[i].g, gdi[i].b, 24);
+    EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
+}
+
+// The same wheel through the software Direct3D Mobile device: textures modulated by the vertex
+// alpha, the back colour as a blended quad. Where either back end blends the pictures differ by
+// 16-bit rounding alone; a blend of the wrong strength (a back colour at 0x80 drawn as 0xC0)
+// would move the whole background by some 30 levels.
+TEST(D3dFrame, MatchesTheOpenGLFrame) {
+    DeviceSession device;
+    ASSERT_TRUE(device.started()) << device.output();
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
+    std::vector<Pixel> gl = switcherFrame("OpenGL", "");
+    std::vector<Pixel> d3d = switcherFrame("D3D", "");
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_EQ(gl.size(), static_cast<size_t>(width) * GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_EQ(d3d.size(), gl.size());
+    auto at = [&](const std::vector<Pixel>& frame, int x, int y) { return frame[static_cast<size_t>(y) * width + x]; };
+
+    // The neighbours' translucent grey placeholders over the light background, and the light
+    // background at the sides of the centred task.
+    const struct {
+        int x, y;
+    } probes[] = {{400, 780}, {60, 30}, {40, 400}, {440, 400}, {240, 740}};
+    for (const auto& probe : probes) {
+        Pixel a = at(gl, probe.x, probe.y), b = at(d3d, probe.x, probe.y);
+        EXPECT_TRUE(b.isNear(a.r, a.g, a.b, 8)) << "(" << probe.x << ", " << probe.y << ") OpenGL ES " << a.r << "," << a.g << ","
+                                                 << a.b << ", Direct3D Mobile " << b.r << "," << b.g << "," << b.b;
+    }
+    size_t agreeing = 0;
+    for (size_t i = 0; i < gl.size(); ++i) agreeing += d3d[i].isNear(gl[i].r, gl[i].g, gl[i].b, 12);
     EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
 }
 
