@@ -23,40 +23,6 @@
 namespace taskreel::test {
 namespace {
 
-// The whole screen, top row first.
-std::vector<Pixel> screenPixels() {
-    std::vector<Pixel> pixels;
-    ScreenReadBack screen;
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    for (int y = 0; screen.read() && y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
-    return pixels;
-}
-
-bool samePixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-    if (a.size() != b.size() || a.empty()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].r != b[i].r || a[i].g != b[i].g || b[i].b != a[i].b) return false;
-    return true;
-}
-
-// The switcher's window is up and its picture has settled: the activation's zoom-out is over
-// once several reads in a row show the same frame (a still wheel draws no new frames).
-std::vector<Pixel> settledSwitcherScreen() {
-    std::vector<Pixel> last;
-    int same = 0;
-    waitUntil(
-        [&] {
-            if (FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr) return false;
-            std::vector<Pixel> now = screenPixels();
-            same = samePixels(now, last) ? same + 1 : 0;
-            last = std::move(now);
-            return same >= 3;
-        },
-        std::chrono::seconds(20), std::chrono::milliseconds(150));
-    return same >= 3 ? last : std::vector<Pixel>{};
-}
-
 // What the screen shows once the switcher has zoomed out, with the given back end.
 std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
     char pattern[] = "/tmp/gl-frame-XXXXXX";
@@ -68,7 +34,7 @@ std::vector<Pixel> switcherFrame(const std::string& render, const std::string& r
     std::vector<Pixel> pixels;
     {
         ChildProcess switcher(folder + "/Taskreel", {});
-        pixels = settledSwitcherScreen();
+        pixels = settledScreen([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; });
         switcher.stop();
     }
     waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr; }, std::chrono::seconds(10));
