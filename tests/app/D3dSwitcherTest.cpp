@@ -1,6 +1,7 @@
 // The switcher on the Direct3D Mobile back end, used as a user would on devices of both widths:
 // it opens with its wheel, a tap switches to a task and hides it, a second start brings it back
-// with a fresh capture, and a sideways flick closes an application. And the device creation that
+// with a fresh capture, and a sideways flick closes an application; while it is hidden the
+// picture of the application in front is renewed. And the device creation that
 // never returns: the pass gives up after the time-out and the program ends with -1.
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ protected:
 // screen under the half-white back colour, presented into the switcher's window.
 TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
     const int width = GetParam().width, height = GetParam().height;
-    SwitcherInstall install(kSettings);
+    SwitcherInstall install(std::string(kSettings) + "NotifyUpdate = On\nShowProcInfo = On\n");
     auto program = install.start({});
     ASSERT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
     std::vector<Pixel> frame = shownSwitcher();
@@ -79,10 +80,12 @@ TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
     EXPECT_NE(log.find("Main 3D stuff created\n"), std::string::npos);
     EXPECT_EQ(log.find(" failed"), std::string::npos) << log;
 
-    // A tap on the centred task switches to it and hides the switcher.
+    // A tap on the centred task switches to it and hides the switcher. The shell reports the
+    // application now in front, and its picture is renewed from the screen while hidden.
     m_stylus.tap(width / 2, height / 2);
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil(applicationInFront));
+    EXPECT_TRUE(install.waitForLog("WindowTask updateTexture: end\n")) << install.newestLog();
 
     // A second start brings the running switcher back in front of that application.
     EXPECT_EQ(install.runToEnd({}), 1);
