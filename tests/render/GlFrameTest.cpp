@@ -75,13 +75,16 @@ TEST(GlFrame, MatchesTheGdiFrameWhereBothDrawOpaque) {
 // The same wheel through the software Direct3D Mobile device: textures modulated by the vertex
 // alpha, the back colour as a blended quad. Where either back end blends the pictures differ by
 // 16-bit rounding alone; a blend of the wrong strength (a back colour at 0x80 drawn as 0xC0)
-// would move the whole background by some 30 levels.
-TEST(D3dFrame, MatchesTheOpenGLFrame) {
+// would move the whole background by some 30 levels. With TextureHalf the captures are halved
+// (Direct3D Mobile through a bitmap of their own) and stretched back by the quads.
+class D3dFrame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(D3dFrame, MatchesTheOpenGLFrame) {
     DeviceSession device;
     ASSERT_TRUE(device.started()) << device.output();
     ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
-    std::vector<Pixel> gl = switcherFrame("OpenGL", "");
-    std::vector<Pixel> d3d = switcherFrame("D3D", "");
+    std::vector<Pixel> gl = switcherFrame("OpenGL", GetParam());
+    std::vector<Pixel> d3d = switcherFrame("D3D", GetParam());
     const int width = GetSystemMetrics(SM_CXSCREEN);
     ASSERT_EQ(gl.size(), static_cast<size_t>(width) * GetSystemMetrics(SM_CYSCREEN));
     ASSERT_EQ(d3d.size(), gl.size());
@@ -101,6 +104,9 @@ TEST(D3dFrame, MatchesTheOpenGLFrame) {
     for (size_t i = 0; i < gl.size(); ++i) agreeing += d3d[i].isNear(gl[i].r, gl[i].g, gl[i].b, 12);
     EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
 }
+
+INSTANTIATE_TEST_SUITE_P(Textures, D3dFrame, ::testing::Values("", "TextureHalf = On\n"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(*param.param ? "Half" : "Full"); });
 
 }  // namespace
 }  // namespace taskreel::test
