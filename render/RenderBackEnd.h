@@ -1,10 +1,9 @@
 // The seam between the switcher's frame and its render back ends (GDI, Realtime, Direct3D Mobile,
 // OpenGL ES). Each back end owns its own state (window DC, off-screen and capture bitmaps, EGL
-// handles, the Direct3D Mobile device) and
-// makes the task pictures of its own form. ChMainFrame holds one, chosen by Config/Render in
-// render/RenderBackEndFactory.cpp, the only place the render type is examined; the window
-// manager and the tasks reach it through the frame's services. A new back end is a new class
-// here plus one case in the factory.
+// handles, the Direct3D Mobile device) and makes the task pictures of its own form. ChMainFrame
+// holds one, chosen by Config/Render in render/RenderBackEndFactory.cpp, the only place the
+// render type is examined; the window manager and the tasks reach it through the frame's
+// services. A new back end is a new class here plus one case in the factory.
 #pragma once
 
 #include <memory>

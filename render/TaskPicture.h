@@ -1,7 +1,7 @@
 // The picture the wheel shows for one task, in the form of the pass's render back end: a GDI
 // bitmap at wheel scale, a labelled box drawn afresh every frame (Realtime), or an OpenGL ES or
-// Direct3D Mobile texture with its quad. The task (tasks/WindowTask.h) owns one and decides where it stands; the
-// picture only knows how to make, update and draw itself.
+// Direct3D Mobile texture with its quad. The task (tasks/WindowTask.h) owns one and decides where
+// it stands; the picture only knows how to make, update and draw itself.
 #pragma once
 
 #include "device/gdi.h"
