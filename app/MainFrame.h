@@ -92,6 +92,7 @@ private:
     void drawWheel() override;
     bool isShown() const override { return m_bActive.load(); }
     void composeCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin);
+    void stretchCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin);
     void composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin);
     void tintCapture(HDC hTarget);
     void rebuildPicture(ChWindowTask* pTask);

@@ -46,8 +46,22 @@ void ChMainFrame::composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin) {
     BitBlt(hTarget, 0, 0, nWidth, nHeight, blend.dc(), 0, 0, SRCCOPY);
 }
 
-// The capture at half size for the textures, stretched bilinearly straight into the target.
+// The capture at half size for the textures, stretched bilinearly into the target, or into a
+// 16-bit bitmap of its own that is then copied to the target when the back end asks for that.
 void ChMainFrame::composeCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin) {
+    if (!m_pRenderer->composesHalfCaptureApart()) {
+        stretchCaptureHalf(hTarget, hScreen, bBackSkin);
+        return;
+    }
+    int nWidth = s_nScreenWidth / 2;
+    int nHeight = s_nScreenHeight / 2;
+    ChMemoryDC half;
+    half.create(nWidth, nHeight, 16);
+    stretchCaptureHalf(half.dc(), hScreen, bBackSkin);
+    BitBlt(hTarget, 0, 0, nWidth, nHeight, half.dc(), 0, 0, SRCCOPY);
+}
+
+void ChMainFrame::stretchCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin) {
     const Settings& settings = *s_pSettings;
     bool bLoaded = bBackSkin ? settings.m_bBackSkin : settings.m_bScreenSkin;
     int nWidth = s_nScreenWidth;
@@ -122,15 +136,19 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     }
 
     profileBegin(L"ChMainFrame::captureScreen.BitBlt.toSurface");
-    HDC hTarget = m_pRenderer->captureDC();
+    HDC hTarget = m_pRenderer->acquireCaptureDC();
     composeCapture(hTarget, hSource, settings.m_bBackTexture);
     bool bTints = m_pRenderer->tintsCapture();
     if (settings.m_bBackTexture || (bTints && (settings.m_dwBackColor >> 24) != 0)) {
         if (bTints) tintCapture(hTarget);
+        // The back task's picture is rebuilt from the capture target, which must be let go first.
+        m_pRenderer->releaseCaptureDC(hTarget);
         if (s_pManager && s_pManager->m_pBackTask) rebuildPicture(s_pManager->m_pBackTask);
+        hTarget = m_pRenderer->acquireCaptureDC();
         composeCapture(hTarget, hSource, false);
     }
     if (settings.m_bShowProcInfo && pTask) drawProcessLabel(hTarget, pTask);
+    m_pRenderer->releaseCaptureDC(hTarget);
     profileEnd(L"ChMainFrame::captureScreen.BitBlt.toSurface");
 
     profileBegin(L"ChMainFrame::captureScreen.updateFromSurface");

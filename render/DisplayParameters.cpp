@@ -13,3 +13,12 @@ int nextPowerOfTwo(int n) {
     double k = std::floor(std::log(static_cast<double>(n)) / std::log(2.0)) + 1.0;
     return static_cast<int>(static_cast<float>(std::exp(k * std::log(2.0))));
 }
+
+void setWindowTextureSize(bool bTextureHalf) {
+    s_nTextureWidth = nextPowerOfTwo(s_nScreenWidth);
+    s_nTextureHeight = nextPowerOfTwo(s_nScreenHeight);
+    if (bTextureHalf) {
+        s_nTextureWidth /= 2;
+        s_nTextureHeight /= 2;
+    }
+}

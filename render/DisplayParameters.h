@@ -13,3 +13,6 @@ extern int s_nTextureHeight;
 
 // The smallest power of two strictly greater than n (240 -> 256, 256 -> 512).
 int nextPowerOfTwo(int n);
+
+// Sets the window texture size from the screen size: powers of two, halved when `bTextureHalf`.
+void setWindowTextureSize(bool bTextureHalf);

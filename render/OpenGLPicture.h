@@ -17,7 +17,7 @@ public:
 
     bool create(const TaskIdentity& task) override { return createOpenGL(task); }
     bool placesOnMove() const override { return true; }
-    void place(int nX, int nY, float fScale) override { moveWindowGL(nX, nY, fScale); }
+    void place(int nX, int nY, float fScale, float) override { moveWindowGL(nX, nY, fScale); }
     void draw(int, int, float, float fAlpha) override { renderOpenGL(fAlpha); }
     void updateFromCapture() override;
     void updateTexture(HWND hWnd) override { updateGLTexture(hWnd); }

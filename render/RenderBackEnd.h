@@ -1,9 +1,9 @@
-// The seam between the switcher's frame and its render back ends (GDI, Realtime, OpenGL ES).
-// Each back end owns its own state (window DC, off-screen and capture bitmaps, EGL handles) and
-// makes the task pictures of its own form. ChMainFrame holds one, chosen by Config/Render in
-// render/RenderBackEndFactory.cpp, the only place the render type is examined; the window
-// manager and the tasks reach it through the frame's services. A new back end is a new class
-// here plus one case in the factory.
+// The seam between the switcher's frame and its render back ends (GDI, Realtime, Direct3D Mobile,
+// OpenGL ES). Each back end owns its own state (window DC, off-screen and capture bitmaps, EGL
+// handles, the Direct3D Mobile device) and makes the task pictures of its own form. ChMainFrame
+// holds one, chosen by Config/Render in render/RenderBackEndFactory.cpp, the only place the
+// render type is examined; the window manager and the tasks reach it through the frame's
+// services. A new back end is a new class here plus one case in the factory.
 #pragma once
 
 #include <memory>
@@ -30,7 +30,8 @@ public:
     // screen while the switcher is still shown.
     virtual void render(ChFrameContent& content) = 0;
     // Make the back end ready for drawing calls of the calling code (OpenGL ES binds its
-    // context); clearCurrent undoes it. The GDI back ends have nothing to bind.
+    // context, Direct3D Mobile begins a scene); clearCurrent undoes it. The GDI back ends have
+    // nothing to bind.
     virtual bool makeCurrent() { return true; }
     virtual void clearCurrent() {}
     // Releases everything create made, also after a create that failed part-way.
@@ -40,6 +41,11 @@ public:
     virtual HDC targetDC() const { return nullptr; }
     // The memory DC a screen capture is composed into; null when the back end takes none.
     virtual HDC captureDC() const { return nullptr; }
+    // The capture target for one capture: taken before the capture is composed and given back
+    // before a picture is rebuilt from it (Direct3D Mobile draws through its capture surface's
+    // own DC, which must be released before the surface is copied).
+    virtual HDC acquireCaptureDC() { return captureDC(); }
+    virtual void releaseCaptureDC(HDC /*hDC*/) {}
     // The size of one window texture (powers of two); 0 x 0 for the GDI back ends.
     virtual SIZE textureSize() const { return SIZE{0, 0}; }
 
@@ -48,6 +54,9 @@ public:
     // Whether a capture is stretched to half size straight into the capture target (textures
     // of half the screen's size).
     virtual bool capturesAtHalfSize() const { return false; }
+    // Whether a half-size capture is stretched in a 16-bit bitmap of its own and then copied to
+    // the capture target, rather than stretched into the target itself.
+    virtual bool composesHalfCaptureApart() const { return false; }
     // Whether the captured background is dimmed with Render/BackColor inside the capture itself,
     // for a back end that has no back-colour quad.
     virtual bool tintsCapture() const { return false; }
@@ -57,9 +66,10 @@ public:
     virtual std::unique_ptr<ChTaskPicture> createPicture() = 0;
 
     // The back-colour quad that dims the captured screen behind the wheel, built once per task
-    // list and drawn every frame; the GDI back ends have none.
+    // list, drawn every frame and released with the task list; the GDI back ends have none.
     virtual void createBack() {}
     virtual void renderBack() {}
+    virtual void destroyBack() {}
     // Blending is off while the back window is drawn, so that it covers the previous frame
     // completely, and on again afterwards whatever Render/Alpha says.
     virtual void setBlending(bool /*bOn*/) {}

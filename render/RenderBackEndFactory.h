@@ -6,7 +6,5 @@
 #include "render/RenderBackEnd.h"
 #include "settings/Config.h"
 
-// The back end of that render type, not yet created. A type this build has no back end for
-// (Direct3D Mobile) gets one whose create logs that and fails, so that the pass ends as it
-// does on a device without it.
+// The back end of that render type, not yet created.
 std::unique_ptr<ChRenderBackEnd> createRenderBackEnd(RenderType eRender);

@@ -1,7 +1,7 @@
 // The picture the wheel shows for one task, in the form of the pass's render back end: a GDI
-// bitmap at wheel scale, a labelled box drawn afresh every frame (Realtime), or an OpenGL ES
-// texture with its quad. The task (tasks/WindowTask.h) owns one and decides where it stands; the
-// picture only knows how to make, update and draw itself.
+// bitmap at wheel scale, a labelled box drawn afresh every frame (Realtime), or an OpenGL ES or
+// Direct3D Mobile texture with its quad. The task (tasks/WindowTask.h) owns one and decides where
+// it stands; the picture only knows how to make, update and draw itself.
 #pragma once
 
 #include "device/gdi.h"
@@ -25,9 +25,10 @@ public:
     // (logged) when the back end could not make it, and the task is then dropped.
     virtual bool create(const TaskIdentity& task) = 0;
     // Whether the picture keeps geometry that must follow every move of a visible task (the 3D
-    // back ends' vertices); the GDI back ends work out their rectangle when they draw.
+    // back ends' vertices, with the task's alpha in Direct3D Mobile's vertex colour); the GDI back
+    // ends work out their rectangle when they draw.
     virtual bool placesOnMove() const { return false; }
-    virtual void place(int /*nX*/, int /*nY*/, float /*fScale*/) {}
+    virtual void place(int /*nX*/, int /*nY*/, float /*fScale*/, float /*fAlpha*/) {}
     // Draws the picture centred at (nX, nY) at that scale of the screen, with the task's alpha,
     // into the back end's target. Called inside the window manager's frame.
     virtual void draw(int nX, int nY, float fScale, float fAlpha) = 0;

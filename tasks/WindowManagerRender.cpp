@@ -202,5 +202,6 @@ bool ChWindowManager::createBack() {
 void ChWindowManager::renderBack() { m_frame.renderer().renderBack(); }
 
 void ChWindowManager::destroyBack() {
+    m_frame.renderer().destroyBack();
     if (s_pSettings->m_bLog && (s_pSettings->m_dwBackColor >> 24) != 0) trace(L"ChWindowManager::destroyBack\n");
 }

@@ -66,8 +66,8 @@ void ChWindowTask::moveWindow(int nY, float fScale) {
     profileBegin(L"ChWindowTask::moveWindow");
     m_nY = nY;
     m_fScale = fScale;
-    // The GDI back ends work out their rectangle when they draw; OpenGL ES keeps vertices.
-    if (m_pPicture && m_pPicture->placesOnMove() && visible()) m_pPicture->place(m_nX, m_nY, m_fScale);
+    // The GDI back ends work out their rectangle when they draw; the 3D back ends keep vertices.
+    if (m_pPicture && m_pPicture->placesOnMove() && visible()) m_pPicture->place(m_nX, m_nY, m_fScale, alpha());
     profileEnd(L"ChWindowTask::moveWindow");
 }
 

@@ -1,6 +1,6 @@
 // The cost of the switcher's work on a device of the benchmark's own: one frame of each back end
-// with eight tasks, one screen capture into a task's picture (capture, conversion, upload), and a
-// refresh of the task list over 10 and 50 windows. The device is 480x800 unless
+// (GDI, Realtime, OpenGL ES, Direct3D Mobile) with eight tasks, one screen capture into a task's
+// picture (capture, conversion, upload), and a refresh of the task list over 10 and 50 windows. The device is 480x800 unless
 // TASKREEL_BENCH_SIZE says otherwise (for example 240x320).
 #include <benchmark/benchmark.h>
 
@@ -117,8 +117,10 @@ void screenshotOfOneTask(benchmark::State& state, RenderType eRender) {
 void BM_GdiFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::GDI); }
 void BM_RealtimeFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::Realtime); }
 void BM_OpenGLFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::OpenGL); }
+void BM_D3DFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::D3D); }
 void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI); }
 void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL); }
+void BM_D3DScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D); }
 
 void BM_Refresh(benchmark::State& state) {
     Device::instance().ensureWindows(static_cast<int>(state.range(0)));
@@ -136,7 +138,9 @@ void BM_Refresh(benchmark::State& state) {
 BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealtimeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGLFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGLScreenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

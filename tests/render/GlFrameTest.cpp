@@ -1,14 +1,17 @@
-// A frame of the switcher rendered with OpenGL ES (Mesa through "libGLES_CM.dll"), read back
-// from the screen and compared with the GDI back end's frame of the same device: the captured
+// Frames of the switcher's 3D back ends, read back from the screen. OpenGL ES (Mesa through
+// "libGLES_CM.dll") is compared with the GDI back end's frame of the same device: the captured
 // screen under the half-white back colour, the centred task and its neighbours stand in the same
-// places. With Render/Opacity 100 the tasks are opaque, so the two back ends draw the same thing
-// and differ only by their filtering and 16-bit rounding.
+// places; with Render/Opacity 100 the tasks are opaque, so the two back ends draw the same thing
+// and differ only by their filtering and 16-bit rounding. Direct3D Mobile (the device layer's
+// software device) is compared with OpenGL ES at the default settings, translucent tasks and
+// back colour included, so that the two blend alike.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/kernel.h"
@@ -21,23 +24,17 @@ namespace taskreel::test {
 namespace {
 
 // What the screen shows once the switcher has zoomed out, with the given back end.
-std::vector<Pixel> switcherFrame(const std::string& render) {
+std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
     char pattern[] = "/tmp/gl-frame-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return {};
     std::string folder = pattern;
     std::system(("cp '" TASKREEL_BINARY "' '" + folder + "/Taskreel'").c_str());
     std::system(("cp '" GLES_LIBRARY "' '" + folder + "/'").c_str());
-    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n[Render]\nOpacity = 100\n";
+    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n[Render]\n" << renderSettings;
     std::vector<Pixel> pixels;
     {
         ChildProcess switcher(folder + "/Taskreel", {});
-        if (waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10))) {
-            Sleep(1500);  // past the zoom-out of the activation
-            ScreenReadBack screen;
-            int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-            for (int y = 0; screen.read() && y < height; ++y)
-                for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
-        }
+        pixels = settledScreen([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; });
         switcher.stop();
     }
     waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr; }, std::chrono::seconds(10));
@@ -74,6 +71,42 @@ TEST(GlFrame, MatchesTheGdiFrameWhereBothDrawOpaque) {
     for (size_t i = 0; i < gl.size(); ++i) agreeing += gl[i].isNear(gdi[i].r, gdi[i].g, gdi[i].b, 24);
     EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
 }
+
+// The same wheel through the software Direct3D Mobile device: textures modulated by the vertex
+// alpha, the back colour as a blended quad. Where either back end blends the pictures differ by
+// 16-bit rounding alone; a blend of the wrong strength (a back colour at 0x80 drawn as 0xC0)
+// would move the whole background by some 30 levels. With TextureHalf the captures are halved
+// (Direct3D Mobile through a bitmap of their own) and stretched back by the quads.
+class D3dFrame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(D3dFrame, MatchesTheOpenGLFrame) {
+    DeviceSession device;
+    ASSERT_TRUE(device.started()) << device.output();
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
+    std::vector<Pixel> gl = switcherFrame("OpenGL", GetParam());
+    std::vector<Pixel> d3d = switcherFrame("D3D", GetParam());
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_EQ(gl.size(), static_cast<size_t>(width) * GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_EQ(d3d.size(), gl.size());
+    auto at = [&](const std::vector<Pixel>& frame, int x, int y) { return frame[static_cast<size_t>(y) * width + x]; };
+
+    // The neighbours' translucent grey placeholders over the light background, and the light
+    // background at the sides of the centred task.
+    const struct {
+        int x, y;
+    } probes[] = {{400, 780}, {60, 30}, {40, 400}, {440, 400}, {240, 740}};
+    for (const auto& probe : probes) {
+        Pixel a = at(gl, probe.x, probe.y), b = at(d3d, probe.x, probe.y);
+        EXPECT_TRUE(b.isNear(a.r, a.g, a.b, 8)) << "(" << probe.x << ", " << probe.y << ") OpenGL ES " << a.r << "," << a.g << ","
+                                                 << a.b << ", Direct3D Mobile " << b.r << "," << b.g << "," << b.b;
+    }
+    size_t agreeing = 0;
+    for (size_t i = 0; i < gl.size(); ++i) agreeing += d3d[i].isNear(gl[i].r, gl[i].g, gl[i].b, 12);
+    EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, D3dFrame, ::testing::Values("", "TextureHalf = On\n"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(*param.param ? "Half" : "Full"); });
 
 }  // namespace
 }  // namespace taskreel::test

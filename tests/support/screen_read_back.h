@@ -2,11 +2,15 @@
 // pixels, for tests that check what is shown where.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "device/gdi.h"
 #include "device/user.h"
+#include "support/device_session.h"
 
 namespace taskreel::test {
 
@@ -60,5 +64,41 @@ private:
     uint8_t* m_bits = nullptr;
     bool m_read = false;
 };
+
+// The whole screen, top row first; empty when it could not be read.
+inline std::vector<Pixel> screenPixels() {
+    std::vector<Pixel> pixels;
+    ScreenReadBack screen;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (int y = 0; screen.read() && y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
+    return pixels;
+}
+
+inline bool samePixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    return true;
+}
+
+// Waits until the screen has settled (several reads in a row show the same picture: an
+// animation is over, and a still switcher draws no new frames) while `condition` holds; returns
+// that picture, or nothing when it did not settle in time.
+template <typename Condition>
+std::vector<Pixel> settledScreen(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    std::vector<Pixel> last;
+    int same = 0;
+    waitUntil(
+        [&] {
+            if (!condition()) return false;
+            std::vector<Pixel> now = screenPixels();
+            same = samePixels(now, last) ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 3;
+        },
+        timeout, std::chrono::milliseconds(150));
+    return same >= 3 ? last : std::vector<Pixel>{};
+}
 
 }  // namespace taskreel::test
