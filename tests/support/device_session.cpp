@@ -51,13 +51,16 @@ DeviceSession::DeviceSession(DeviceOptions options) {
 
 DeviceSession::~DeviceSession() {
     if (m_display.empty()) return;
-    run(script() + " stop " + m_display + " >/dev/null 2>&1");
+    // DISPLAY stops naming the device before the device stops: the device layer ends a program
+    // whose display goes away while DISPLAY still names it, and this process's own connections
+    // (threads of the test that still hold one) must be replaced quietly instead.
     if (m_hadDisplay) {
         ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     } else {
         ::unsetenv("DISPLAY");
     }
     ::unsetenv("TASKREEL_STARTUP_DIR");
+    run(script() + " stop " + m_display + " >/dev/null 2>&1");
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,

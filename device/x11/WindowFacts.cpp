@@ -6,7 +6,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -283,10 +282,7 @@ bool waitFor(const std::function<bool(Display*)>& condition, Window watched, int
     while (!(met = condition(display))) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        if (XPending(display) == 0) {
-            pollfd entry{watch->fd, POLLIN, 0};
-            ::poll(&entry, 1, static_cast<int>(left.count()));
-        }
+        if (XPending(display) == 0 && wait(*watch, nullptr, 0, static_cast<int>(left.count())) < 0) return false;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -325,8 +321,7 @@ bool pingAnswered(Window window, int timeoutMs) {
         if (answered) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd entry{watch->fd, POLLIN, 0};
-        ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (wait(*watch, nullptr, 0, static_cast<int>(left.count())) < 0) return false;
     }
     XSelectInput(display, watch->root, NoEventMask);
     XSync(display, True);

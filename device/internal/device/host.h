@@ -1,6 +1,6 @@
 // Host-side helpers shared by the device layer's areas: text conversion between the programs'
 // wide strings and Linux's UTF-8, the ANSI code page, device paths, and last-error reporting.
-// The programs never include this header; only device/ does.
+// Private to the device layer: the programs' targets do not have this folder on their include path.
 #pragma once
 
 #include <cstdarg>
@@ -28,6 +28,11 @@ std::string hostPath(std::wstring_view devicePath);
 // Executables (regular files with an execute bit and no extension of their own) gain ".exe".
 std::wstring devicePath(std::string_view hostPath);
 bool isHostExecutable(const std::string& hostPath);
+
+// The executable of a process, from /proc/PID/exe; empty when the process is gone or not ours to
+// look at (errno tells which). The process's own executable is read once and kept.
+std::string processExecutable(unsigned long pid);
+const std::string& ownExecutable();
 
 // Sets the last error from errno (ENOENT -> ERROR_FILE_NOT_FOUND, and so on).
 void setLastErrorFromErrno(int error);

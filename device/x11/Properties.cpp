@@ -1,11 +1,6 @@
-// The per-thread X connections, the process-wide atom cache, the error trap and the defensive
-// property readers of device/include/device/x11.h.
+// The process-wide atom cache, the defensive property readers and client messages of x11.h.
 #include <X11/Xatom.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,104 +9,9 @@
 #include <vector>
 
 #include "device/host.h"
-#include "device/kernel.h"
 #include "device/x11.h"
 
 namespace device::x11 {
-namespace {
-
-// The last error raised on this thread, with the request serial it belongs to.
-thread_local int t_errorCode = 0;
-thread_local unsigned long t_errorSerial = 0;
-
-int recordError(Display*, XErrorEvent* event) {
-    t_errorCode = event->error_code;
-    t_errorSerial = event->serial;
-    return 0;
-}
-
-// True when the server has closed the connection. Xlib treats any traffic on a dead connection as
-// fatal and exits, so a thread that outlives its device (a test that stopped its session) must
-// not even say goodbye.
-bool serverGone(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    if (::poll(&entry, 1, 0) <= 0) return false;
-    if (entry.revents & (POLLHUP | POLLERR)) return true;
-    char byte;
-    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-}
-
-// A thread's connection to the display named by DISPLAY. A thread that outlives its device (a
-// test process that starts a second device) gets a new connection when DISPLAY names another
-// display or the server went away; the old one is closed, or abandoned when its server is gone.
-class ThreadConnection {
-public:
-    ~ThreadConnection() { drop(); }
-    Connection* get() {
-        const char* wanted = std::getenv("DISPLAY");
-        std::string name = wanted ? wanted : "";
-        // The same name may be a new server: a device stopped and the next one took its number.
-        if (m_connection.display && name == m_name && !serverGone(m_connection.fd)) return &m_connection;
-        if (!m_connection.display && m_failed && name == m_name) return nullptr;
-        drop();
-        m_name = name;
-        static std::once_flag handlers;
-        std::call_once(handlers, [] {
-            XInitThreads();
-            XSetErrorHandler(recordError);
-        });
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) {
-            m_failed = true;
-            return nullptr;
-        }
-        m_failed = false;
-        m_connection = Connection{};
-        m_connection.display = display;
-        m_connection.screen = DefaultScreen(display);
-        m_connection.root = RootWindow(display, m_connection.screen);
-        m_connection.fd = ConnectionNumber(display);
-        return &m_connection;
-    }
-
-private:
-    void drop() {
-        if (!m_connection.display) return;
-        if (serverGone(m_connection.fd)) {
-            // Keep the dead Display reachable (a leak checker's root) for the rest of the
-            // process: freeing it would mean talking to the server. Never destroyed, so it
-            // outlives the threads that end after the process began to exit.
-            static std::mutex lock;
-            static auto* abandoned = new std::vector<Display*>;
-            std::lock_guard<std::mutex> guard(lock);
-            abandoned->push_back(m_connection.display);
-        } else {
-            XCloseDisplay(m_connection.display);
-        }
-        m_connection = Connection{};
-    }
-
-    Connection m_connection;
-    std::string m_name;
-    bool m_failed = false;
-};
-
-thread_local ThreadConnection t_connection;
-thread_local ThreadConnection t_watchConnection;
-
-}  // namespace
-
-Connection* connection() {
-    Connection* result = t_connection.get();
-    if (!result) SetLastError(ERROR_NOT_SUPPORTED);
-    return result;
-}
-
-Connection* watchConnection() {
-    Connection* result = t_watchConnection.get();
-    if (!result) SetLastError(ERROR_NOT_SUPPORTED);
-    return result;
-}
 
 Atom atom(Display* display, const char* name) {
     // Keyed by the display too: a process may meet a second device, whose server numbers its
@@ -128,13 +28,6 @@ Atom atom(Display* display, const char* name) {
     std::lock_guard<std::mutex> guard(lock);
     cache[key] = value;
     return value;
-}
-
-ErrorTrap::ErrorTrap(Display* display) : m_display(display), m_serial(NextRequest(display)) {}
-
-bool ErrorTrap::failed() {
-    XSync(m_display, False);
-    return t_errorCode != 0 && t_errorSerial >= m_serial;
 }
 
 namespace {
@@ -162,9 +55,10 @@ bool readRaw(Display* display, Window window, Atom property, Atom type, RawPrope
 
 }  // namespace
 
-std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window window, Atom property, Atom type) {
+std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window window, Atom property, Atom type,
+                                                        long maxItems) {
     RawProperty raw;
-    if (!readRaw(display, window, property, type, raw) || raw.format != 32) return std::nullopt;
+    if (!readRaw(display, window, property, type, raw, maxItems) || raw.format != 32) return std::nullopt;
     // Xlib hands 32-bit items over as longs.
     const unsigned long* items = reinterpret_cast<const unsigned long*>(raw.data);
     return std::vector<unsigned long>(items, items + raw.count);

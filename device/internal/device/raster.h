@@ -1,11 +1,13 @@
 // What the device layer's other areas (the Imaging factory, the shell's file icons) need from the
-// raster engine beyond the GDI calls. The programs never include this header.
+// raster engine beyond the GDI calls. Private to the device layer: the programs' targets do not
+// even have this folder on their include path.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "device/gdi.h"
+#include "device/resource_table.h"
 
 namespace device {
 
@@ -26,17 +28,5 @@ HICON createIcon(const uint32_t* pixels, int width, int height);
 
 // An icon from an image file in memory (PNG, or any format the decoders know). NULL on failure.
 HICON createIconFromImage(const uint8_t* data, size_t size);
-
-// One compiled-in resource, as the build's generated table registers it (see Resources.cmake).
-struct ResourceEntry {
-    const wchar_t* typeName;  // NULL when typeId is used
-    unsigned typeId;
-    const wchar_t* name;  // NULL when id is used
-    unsigned id;
-    const unsigned char* data;
-    size_t size;
-};
-// Called before main() by the generated registration code of each program.
-void registerResources(const ResourceEntry* entries, size_t count);
 
 }  // namespace device

@@ -1,14 +1,21 @@
-// Host-side access to the device's X display, shared by the device layer's areas (user, shell,
-// gdi). The programs never include this header: it brings Xlib's names with it.
+// The device layer's one bridge to the X display, used by the user, shell, gdi and gles areas.
+// Private to the device layer: it brings Xlib's names with it, and the programs' targets do not
+// have this folder on their include path.
 //
 // Each thread has its own connection, opened on first use to the display named by DISPLAY and
-// closed when the thread ends (or when DISPLAY names another display). Windows live as long as the connection of the
-// thread that made them, as windows on the handheld die with their thread. One connection per thread means no thread
-// ever waits for another's X traffic, and a thread's events arrive only on its own connection, which is what its
-// message queue waits on.
+// closed when the thread ends (or when DISPLAY names another display) and nothing else holds it.
+// Windows live as long as the connection of the thread that made them, as windows on the handheld
+// die with their thread. One connection per thread means no thread ever waits for another's X
+// traffic, and a thread's events arrive only on its own connection, which is what its message
+// queue waits on. A window or screen DC holds the connection it was opened on (holdConnection).
 //
-// X errors never end the process: a handler records the last error of the thread that caused
-// it, and the calls that care ask with ErrorTrap.
+// X errors never end the process: one handler, installed with the first connection, records each
+// error on the connection that caused it, and the calls that care ask with ErrorTrap.
+//
+// A display that goes away ends the program: every wait on a connection (wait(), and every use
+// through connection()) notices a connection the server closed, and when DISPLAY still names that
+// display the program ends at once with one line on standard error saying which display was lost
+// (see displayLost). Xlib's own discovery of a dead connection, on any thread, ends it the same way.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,8 +23,12 @@
 
 #include "device/types.h"
 
+#include <poll.h>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,26 +36,53 @@
 namespace device::x11 {
 
 struct Connection {
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
     Display* display = nullptr;
     Window root = 0;
     int screen = 0;
     int fd = -1;
+    std::string name;          // the display name it was opened with (":5")
     bool rootWatched = false;  // the user area listens to the root on this connection
+    // MIT-SHM on this connection: -1 not asked yet, 0 absent, 1 present (see the gdi area).
+    std::atomic<int> sharedMemory{-1};
 };
 
 // The calling thread's connection, or null when no display can be opened (the last error is then
-// ERROR_NOT_SUPPORTED).
+// ERROR_NOT_SUPPORTED). A connection whose server went away while DISPLAY still names it ends the
+// program (displayLost); one to a display DISPLAY no longer names is replaced quietly.
 Connection* connection();
+// The same connection, kept open for as long as the caller holds it, even past the thread's end.
+std::shared_ptr<Connection> holdConnection();
 
 // A second connection of the calling thread, for waiting on the window manager and the ping
 // without touching the events the thread's message queue will read from the first.
 Connection* watchConnection();
 
+// Waits until the connection has data to read, one of `others` is ready, or `timeoutMs` passes
+// (-1: no limit); returns poll's answer, with `others` filled in. A connection the server closed
+// is noticed here: the program ends when DISPLAY still names its display and no server answers
+// there; otherwise the wait returns -1 and the next connection() call replaces the connection.
+int wait(Connection& connection, pollfd* others, int otherCount, int timeoutMs);
+
+// ---- A lost display (shared with the gles binding library, which links this file's part) ----
+// True when the server has closed the connection on `fd`. Reads nothing.
+bool serverGone(int fd);
+// Ends the program: one line on standard error ("Taskreel: the display connection to :5 was
+// lost") and exit status 1, as Xlib's own ending had. Other threads that lose the same race stop
+// where they are; the first one ends the process.
+[[noreturn]] void displayLost(const char* displayName);
+// Installs the handler that turns Xlib's discovery of a dead connection into displayLost.
+void watchForLostDisplays();
+
 // Interned atoms, cached for the process (atoms are the server's, not a connection's).
 Atom atom(Display* display, const char* name);
 
-// Records X errors raised on the calling thread while it lives. failed() waits for the server
-// to answer everything sent so far, so errors of requests without replies are counted too.
+// Records X errors raised by requests on `display` from the trap's creation on. failed() waits for
+// the server to answer everything sent so far, so errors of requests without replies count too.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display);
@@ -54,10 +92,16 @@ private:
     Display* m_display;
     unsigned long m_serial;
 };
+// Registers a connection with the error handler (installing it with the lost-display handler on
+// first use), and forgets it again. Errors of unregistered connections are recorded per thread.
+void trackErrors(Display* display);
+void forgetErrors(Display* display);
 
 // Property readers that refuse garbage: a missing property, the wrong type, the wrong format or
 // a window that vanished all give nothing.
-std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window window, Atom property, Atom type);
+// At most `maxItems` items are read (a window's icons may need more than the default).
+std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window window, Atom property, Atom type,
+                                                        long maxItems = 1 << 16);
 std::optional<Window> readWindow(Display* display, Window window, Atom property);
 // Text properties of type UTF8_STRING, STRING (Latin-1) or COMPOUND_TEXT, as UTF-8.
 std::optional<std::string> readText(Display* display, Window window, Atom property);
