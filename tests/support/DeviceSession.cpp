@@ -1,4 +1,4 @@
-#include "device_session.h"
+#include "DeviceSession.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 
 #include "device/kernel.h"
 #include "device/user.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
 using namespace std::chrono_literals;

@@ -13,9 +13,9 @@
 
 #include "device/kernel.h"
 #include "device/user.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
 using namespace std::chrono_literals;
