@@ -110,12 +110,14 @@ std::shared_ptr<Connection> holdConnection() {
 Connection* watchConnection() { return checked(t_watchConnection.get()); }
 
 int wait(Connection& connection, pollfd* others, int otherCount, int timeoutMs) {
-    std::vector<pollfd> entries;
-    entries.reserve(static_cast<size_t>(otherCount) + 1);
-    entries.push_back({connection.fd, POLLIN, 0});
-    for (int i = 0; i < otherCount; ++i) entries.push_back({others[i].fd, others[i].events, 0});
-    int ready = ::poll(entries.data(), entries.size(), timeoutMs);
-    for (int i = 0; i < otherCount; ++i) others[i].revents = entries[static_cast<size_t>(i) + 1].revents;
+    // The layer's waits add one or two descriptors of their own (a queue's wake-up, a stop).
+    constexpr int kMostOthers = 7;
+    if (otherCount < 0 || otherCount > kMostOthers) return -1;
+    pollfd entries[kMostOthers + 1];
+    entries[0] = {connection.fd, POLLIN, 0};
+    for (int i = 0; i < otherCount; ++i) entries[i + 1] = {others[i].fd, others[i].events, 0};
+    int ready = ::poll(entries, static_cast<nfds_t>(otherCount + 1), timeoutMs);
+    for (int i = 0; i < otherCount; ++i) others[i].revents = entries[i + 1].revents;
     if (ready > 0 && entries[0].revents != 0 && serverGone(connection.fd)) {
         endIfLost(connection.name);
         return -1;

@@ -1,7 +1,10 @@
 #include "DeviceSession.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -61,6 +64,21 @@ DeviceSession::~DeviceSession() {
     }
     ::unsetenv("TASKREEL_STARTUP_DIR");
     run(script() + " stop " + m_display + " >/dev/null 2>&1");
+}
+
+int DeviceSession::serverPid() const {
+    // scripts/device keeps "PID START-TIME NAME" lines in the device's state folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
+    std::ifstream pids(root + "/taskreel-device-" + m_display + "/pids");
+    std::string line;
+    while (std::getline(pids, line)) {
+        std::istringstream fields(line);
+        int pid = 0;
+        std::string start, name;
+        if (fields >> pid >> start && std::getline(fields >> std::ws, name) && name == "server") return pid;
+    }
+    return 0;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,

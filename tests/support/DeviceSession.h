@@ -34,6 +34,9 @@ public:
     const std::string& startupDir() const { return m_startupDir; }
     // What scripts/device printed, for a failure message.
     const std::string& output() const { return m_output; }
+    // The device's X server, as scripts/device recorded it; 0 when unknown. For tests that make
+    // the display go away under a program.
+    int serverPid() const;
 
 private:
     std::string m_display;

@@ -62,10 +62,10 @@ std::shared_ptr<Connection> holdConnection();
 // without touching the events the thread's message queue will read from the first.
 Connection* watchConnection();
 
-// Waits until the connection has data to read, one of `others` is ready, or `timeoutMs` passes
-// (-1: no limit); returns poll's answer, with `others` filled in. A connection the server closed
-// is noticed here: the program ends when DISPLAY still names its display and no server answers
-// there; otherwise the wait returns -1 and the next connection() call replaces the connection.
+// Waits until the connection has data to read, one of `others` (at most 7) is ready, or
+// `timeoutMs` passes (-1: no limit); returns poll's answer, with `others` filled in. A connection
+// the server closed is noticed here: the program ends when DISPLAY still names its display and no
+// server answers there; otherwise the wait returns -1 and the next connection() call replaces it.
 int wait(Connection& connection, pollfd* others, int otherCount, int timeoutMs);
 
 // ---- A lost display (shared with the gles binding library, which links this file's part) ----
