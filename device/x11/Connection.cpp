@@ -1,6 +1,7 @@
 // The per-thread X connections of x11.h and the one wait every area's X waits go through.
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -72,19 +73,29 @@ public:
     const std::shared_ptr<Connection>& get() {
         std::string name = displayName();
         if (m_connection && name == m_connection->name) {
+            // Asking the socket costs a system call, and the layer calls this for nearly every
+            // request: once per interval is enough, since every wait on the connection and every
+            // read that meets the end of it notice a lost server at once anyway.
+            auto now = std::chrono::steady_clock::now();
+            if (now < m_nextCheck) return m_connection;
+            m_nextCheck = now + kCheckInterval;
             if (!serverGone(m_connection->fd)) return m_connection;
             endIfLost(name);
         }
         if (!m_connection && m_failed && name == m_failedName) return m_connection;
         m_connection.reset();
         m_connection = open(name);
+        m_nextCheck = std::chrono::steady_clock::now() + kCheckInterval;
         m_failed = !m_connection;
         m_failedName = name;
         return m_connection;
     }
 
 private:
+    static constexpr std::chrono::milliseconds kCheckInterval{20};
+
     std::shared_ptr<Connection> m_connection;
+    std::chrono::steady_clock::time_point m_nextCheck;
     std::string m_failedName;
     bool m_failed = false;
 };
