@@ -12,10 +12,11 @@
 // X errors never end the process: one handler, installed with the first connection, records each
 // error on the connection that caused it, and the calls that care ask with ErrorTrap.
 //
-// A display that goes away ends the program: every wait on a connection (wait(), and every use
-// through connection()) notices a connection the server closed, and when DISPLAY still names that
-// display the program ends at once with one line on standard error saying which display was lost
-// (see displayLost). Xlib's own discovery of a dead connection, on any thread, ends it the same way.
+// A display that goes away ends the program: every wait on a connection (wait()) and connection()
+// notice a connection the server closed, and when DISPLAY still names that display and no server
+// answers there, the program ends at once with one line on standard error saying which display
+// was lost (see displayLost). Xlib's own discovery of a dead connection, on any thread, and the
+// gles binding's look after each frame end it the same way.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -52,8 +53,10 @@ struct Connection {
 };
 
 // The calling thread's connection, or null when no display can be opened (the last error is then
-// ERROR_NOT_SUPPORTED). A connection whose server went away while DISPLAY still names it ends the
-// program (displayLost); one to a display DISPLAY no longer names is replaced quietly.
+// ERROR_NOT_SUPPORTED). Its socket is looked at every 20 ms at most: a connection whose server
+// went away while DISPLAY still names it, with no server there any more, ends the program
+// (displayLost); one to a display DISPLAY no longer names, or that a new server took over, is
+// replaced quietly.
 Connection* connection();
 // The same connection, kept open for as long as the caller holds it, even past the thread's end.
 std::shared_ptr<Connection> holdConnection();
