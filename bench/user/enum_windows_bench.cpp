@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "device/user.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
 
 using namespace taskreel::test;
 

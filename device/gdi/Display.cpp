@@ -8,11 +8,11 @@
 // what the user sees. A screen DC used as a source reads the root window, which is what the user
 // sees; shared memory makes that about 0.3 ms for a whole 480x800 screen instead of 10 ms.
 //
-// The gdi area keeps one X connection of its own, opened lazily and used under one lock. Its X
-// errors are recorded for that connection and never end the process; errors on other
-// connections go to the handler that was installed before.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// A surface works on the X connection of the thread that opened it (the bridge's, device/x11.h),
+// and holds that connection for as long as it lives, so a DC may outlive its thread's use of X.
+// Its X errors are caught with the bridge's ErrorTrap and never end the process.
+#include "device/x11.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
 #include <unistd.h>
@@ -25,48 +25,22 @@
 #include <string>
 
 #include "Objects.h"
+#include "device/host.h"
 
 namespace device::gdi {
 
 namespace {
 
-struct DisplayState {
-    std::mutex mutex;
-    Display* display = nullptr;
-    std::string triedName;
-    bool shm = false;
-    int errorCode = 0;
-    XErrorHandler previousHandler = nullptr;
-};
-
-DisplayState& state() {
-    static auto* s = new DisplayState;
-    return *s;
-}
-
-int onXError(Display* display, XErrorEvent* event) {
-    DisplayState& s = state();
-    if (display == s.display) {
-        s.errorCode = event->error_code;
-        return 0;
+// Whether the connection offers MIT-SHM, asked once per connection.
+bool sharedMemory(device::x11::Connection& connection) {
+    int known = connection.sharedMemory.load();
+    if (known < 0) {
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        known = XShmQueryVersion(connection.display, &major, &minor, &pixmaps) == True ? 1 : 0;
+        connection.sharedMemory = known;
     }
-    return s.previousHandler != nullptr ? s.previousHandler(display, event) : 0;
-}
-
-// The connection, opened when DISPLAY names a server that answers. Called with the lock held.
-Display* displayLocked() {
-    DisplayState& s = state();
-    if (s.display != nullptr) return s.display;
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == 0 || s.triedName == name) return nullptr;
-    s.triedName = name;
-    s.display = XOpenDisplay(name);
-    if (s.display == nullptr) return nullptr;
-    s.previousHandler = XSetErrorHandler(onXError);
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    s.shm = XShmQueryVersion(s.display, &major, &minor, &pixmaps) == True;
-    return s.display;
+    return known == 1;
 }
 
 // The stored format of a visual, when it is one the raster engine has.
@@ -87,6 +61,8 @@ const PixelFormat* formatOfVisual(Display* display, Visual* visual, int depth) {
 
 class WindowSurface {
 public:
+    std::shared_ptr<device::x11::Connection> connection;
+    std::mutex mutex;  // one drawing call at a time, whichever thread makes it
     Window xid = 0;
     bool screen = false;
     bool viewable = false;
@@ -113,8 +89,7 @@ public:
     }
 
     bool createImage(Display* display, int width, int height) {
-        DisplayState& s = state();
-        if (s.shm) {
+        if (sharedMemory(*connection)) {
             image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
             if (image != nullptr) {
@@ -124,10 +99,9 @@ public:
                 if (shmInfo.shmaddr != reinterpret_cast<char*>(-1)) {
                     image->data = shmInfo.shmaddr;
                     shmInfo.readOnly = False;
-                    s.errorCode = 0;
+                    device::x11::ErrorTrap trap(display);
                     XShmAttach(display, &shmInfo);
-                    XSync(display, False);
-                    usingShm = s.errorCode == 0;
+                    usingShm = !trap.failed();
                 }
                 // Marked for removal now, the segment disappears when both sides detach, even if
                 // the process ends without cleaning up.
@@ -183,7 +157,6 @@ public:
     // buffer then keeps what was last drawn.
     void fetch(Display* display) {
         if (!viewable && !screen) return;
-        state().errorCode = 0;
         if (usingShm) {
             XShmGetImage(display, xid, image, 0, 0, AllPlanes);
         } else {
@@ -207,17 +180,13 @@ public:
 };
 
 WindowSurface* openWindowSurface(HWND window, bool screen) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    Display* display = displayLocked();
-    if (display == nullptr) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return nullptr;
-    }
+    std::shared_ptr<device::x11::Connection> connection = device::x11::holdConnection();
+    if (connection == nullptr) return nullptr;  // the bridge set ERROR_NOT_SUPPORTED
+    Display* display = connection->display;
     auto* surface = new WindowSurface;
+    surface->connection = std::move(connection);
     surface->screen = screen;
     surface->xid = screen ? DefaultRootWindow(display) : static_cast<Window>(reinterpret_cast<uintptr_t>(window));
-    s.errorCode = 0;
     if (!surface->refreshGeometry(display)) {
         surface->releaseImage(display);
         delete surface;
@@ -232,54 +201,51 @@ WindowSurface* openWindowSurface(HWND window, bool screen) {
 }
 
 void closeWindowSurface(WindowSurface* surface) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.display != nullptr) {
-        surface->releaseImage(s.display);
-        if (surface->gc != nullptr) XFreeGC(s.display, surface->gc);
-        XSync(s.display, False);
+    {
+        std::lock_guard lock(surface->mutex);
+        Display* display = surface->connection->display;
+        surface->releaseImage(display);
+        if (surface->gc != nullptr) XFreeGC(display, surface->gc);
+        XSync(display, False);
     }
     delete surface;
 }
 
 Surface* windowSurfaceBegin(WindowSurface& surface, const pixman_box32_t&, bool readsDestination) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return nullptr;
-    if (readsDestination) surface.fetch(s.display);
+    std::lock_guard lock(surface.mutex);
+    Display* display = surface.connection->display;
+    if (!surface.refreshGeometry(display)) return nullptr;
+    if (readsDestination) surface.fetch(display);
     return &surface.surface;
 }
 
 void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.display != nullptr && surface.image != nullptr) surface.put(s.display, area);
+    std::lock_guard lock(surface.mutex);
+    if (surface.image != nullptr) surface.put(surface.connection->display, area);
 }
 
 Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return nullptr;
-    surface.fetch(s.display);
+    std::lock_guard lock(surface.mutex);
+    Display* display = surface.connection->display;
+    if (!surface.refreshGeometry(display)) return nullptr;
+    surface.fetch(display);
     return &surface.surface;
 }
 
 const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.surface.format; }
 
 bool windowSurfaceSize(WindowSurface& surface, int* width, int* height) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.display == nullptr || !surface.refreshGeometry(s.display)) return false;
+    std::lock_guard lock(surface.mutex);
+    if (!surface.refreshGeometry(surface.connection->display)) return false;
     *width = surface.surface.width;
     *height = surface.surface.height;
     return true;
 }
 
 bool screenInfo(int* width, int* height, int* bitsPerPixel) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    Display* display = displayLocked();
-    if (display == nullptr) return false;
+    device::x11::Connection* connection = device::x11::connection();
+    if (connection == nullptr) return false;
+    Display* display = connection->display;
     // The root's size now, not the size at connection time: the device may have been turned.
     Window root = 0;
     int x = 0, y = 0;
@@ -321,46 +287,18 @@ int ReleaseDC(HWND window, HDC handle) {
 
 namespace device::gdi {
 
-namespace {
-
-// A 32-bit property as the server sent it: Xlib hands format-32 data back as longs.
-std::vector<unsigned long> cardinals(Display* display, Window window, const char* name, Atom type) {
-    std::vector<unsigned long> values;
-    Atom property = XInternAtom(display, name, False);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 22, False, type, &actualType, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr && actualType == type && format == 32) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        values.assign(longs, longs + count);
-    }
-    if (data != nullptr) XFree(data);
-    return values;
-}
-
-std::string executableOf(unsigned long pid) {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/%lu/exe", pid);
-    char target[4096];
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
-}
-
-}  // namespace
-
 bool publishedWindowIcon(const std::string& executable, int preferredSize, std::vector<uint32_t>& pixels, int* width,
                          int* height) {
-    DisplayState& s = state();
-    std::lock_guard lock(s.mutex);
-    Display* display = displayLocked();
-    if (display == nullptr) return false;
-    for (unsigned long window : cardinals(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const std::vector<unsigned long> pid = cardinals(display, window, "_NET_WM_PID", XA_CARDINAL);
-        if (pid.size() != 1 || executableOf(pid[0]) != executable) continue;
-        const std::vector<unsigned long> icon = cardinals(display, window, "_NET_WM_ICON", XA_CARDINAL);
+    namespace x11 = device::x11;
+    x11::Connection* connection = x11::connection();
+    if (connection == nullptr) return false;
+    Display* display = connection->display;
+    auto clients = x11::readCardinals(display, connection->root, x11::atom(display, "_NET_CLIENT_LIST"), XA_WINDOW);
+    for (unsigned long window : clients.value_or(std::vector<unsigned long>{})) {
+        const DWORD pid = x11::windowProcess(display, window);
+        if (pid == 0 || device::processExecutable(pid) != executable) continue;
+        const std::vector<unsigned long> icon =
+            x11::readCardinals(display, window, x11::atom(display, "_NET_WM_ICON"), XA_CARDINAL, 1 << 22).value_or(std::vector<unsigned long>{});
         // Entries of width, height and width x height pixels follow each other; every size is
         // checked against what is left, since other clients' properties may hold garbage.
         size_t best = 0, bestWidth = 0, bestHeight = 0;

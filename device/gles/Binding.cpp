@@ -15,6 +15,12 @@
 // (RGBA8888, RGB888) come first, and on the device's 16-bit (RGB565) windows those draw wrong
 // colours without reporting any error. The programs take the first config they are given, so that
 // first config must be one that draws right.
+//
+// A display that goes away must end the program, not leave it drawing frames into a dead
+// connection: Mesa talks to the server through XCB, which marks the connection broken and carries
+// on without a word. So every frame (eglSwapBuffers) and every failed binding looks at the
+// connection, and a dead one ends the program through the bridge's lost-display handling
+// (device/x11.h), whose code this library carries.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -27,6 +33,7 @@
 
 #include "device/gles.h"
 #include "device/host.h"
+#include "device/x11.h"
 
 namespace {
 
@@ -92,8 +99,19 @@ Display* deviceDisplay() {
     static std::mutex lock;
     static Display* display = nullptr;
     std::lock_guard<std::mutex> guard(lock);
-    if (display == nullptr) display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        display = XOpenDisplay(nullptr);
+        if (display != nullptr) device::x11::watchForLostDisplays();
+    }
     return display;
+}
+
+// Ends the program when the device's display went away under Mesa.
+void checkDisplay() {
+    static Display* const display = deviceDisplay();
+    if (display != nullptr && device::x11::serverGone(ConnectionNumber(display))) {
+        device::x11::displayLost(DisplayString(display));
+    }
 }
 
 // The visual of the device's windows: the device layer creates them with the screen's default one.
@@ -200,7 +218,10 @@ EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext sha
 
 EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context) {
     if (!mesa().eglMakeCurrent) return refuse(EGL_NOT_INITIALIZED);
-    if (!mesa().eglMakeCurrent(display, draw, read, context)) return EGL_FALSE;
+    if (!mesa().eglMakeCurrent(display, draw, read, context)) {
+        checkDisplay();
+        return EGL_FALSE;
+    }
     followSurfaceSize(display, draw, context);
     return EGL_TRUE;
 }
@@ -208,7 +229,10 @@ EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, 
 EGLBoolean eglWaitGL(void) { return mesa().eglWaitGL ? mesa().eglWaitGL() : refuse(EGL_NOT_INITIALIZED); }
 
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
-    return mesa().eglSwapBuffers ? mesa().eglSwapBuffers(display, surface) : refuse(EGL_NOT_INITIALIZED);
+    if (!mesa().eglSwapBuffers) return refuse(EGL_NOT_INITIALIZED);
+    EGLBoolean swapped = mesa().eglSwapBuffers(display, surface);
+    checkDisplay();
+    return swapped;
 }
 
 EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context) {

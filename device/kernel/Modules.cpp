@@ -48,11 +48,7 @@ bool isCoreLibraryName(const std::wstring& name) {
     return lower == L"coredll.dll" || lower == L"coredll";
 }
 
-std::string programPath() {
-    char buffer[PATH_MAX];
-    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
+const std::string& programPath() { return device::ownExecutable(); }
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -30,15 +30,11 @@ bool processExecutable(HANDLE handle, std::string* path) {
     auto* process = dynamic_cast<ProcessObject*>(object);
     if (object && !process) release(object);
     if (!process) return false;
-    char buffer[PATH_MAX];
-    ssize_t length = ::readlink(("/proc/" + std::to_string(process->m_id) + "/exe").c_str(), buffer, sizeof buffer - 1);
+    DWORD id = process->m_id;
     release(process);
-    if (length <= 0) {
-        device::setLastErrorFromErrno(errno);
-        *path = std::string();
-        return true;
-    }
-    *path = std::string(buffer, static_cast<size_t>(length));
+    errno = 0;
+    *path = device::processExecutable(id);
+    if (path->empty()) device::setLastErrorFromErrno(errno);
     return true;
 }
 

@@ -89,8 +89,14 @@ void waitForWork(MessageQueue& queue, const Clock::time_point* deadline) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(left + 1, 0, 1 << 30));
     }
-    pollfd entries[2] = {{queue.wakeFd(), POLLIN, 0}, {connection ? connection->fd : -1, POLLIN, 0}};
-    ::poll(entries, connection ? 2 : 1, timeout);
+    // The bridge's wait notices a display that went away (and ends the program when it was the
+    // device's), so a loop never waits forever on, or spins over, a dead connection.
+    pollfd wakeEntry{queue.wakeFd(), POLLIN, 0};
+    if (connection) {
+        x11::wait(*connection, &wakeEntry, 1, timeout);
+    } else {
+        ::poll(&wakeEntry, 1, timeout);
+    }
     queue.clearWake();
 }
 

@@ -42,9 +42,8 @@ void setTextProperties(Display* display, Window window, const std::wstring& text
 }
 
 std::string programName() {
-    char path[PATH_MAX] = {};
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string name = n > 0 ? std::string(path, static_cast<size_t>(n)) : "program";
+    const std::string& path = device::ownExecutable();
+    std::string name = path.empty() ? "program" : path;
     return name.substr(name.find_last_of('/') + 1);
 }
 

@@ -7,8 +7,8 @@
 
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
-#include "support/device_session.h"
-#include "support/screen_read_back.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
 namespace {

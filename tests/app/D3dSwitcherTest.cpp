@@ -11,8 +11,8 @@
 #include "Stylus.h"
 #include "SwitcherInstall.h"
 #include "device/user.h"
-#include "support/device_session.h"
-#include "support/screen_read_back.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
 namespace {

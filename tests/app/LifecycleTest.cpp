@@ -5,7 +5,7 @@
 
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

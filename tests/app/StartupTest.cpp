@@ -8,7 +8,7 @@
 #include "SwitcherInstall.h"
 #include "device/host.h"
 #include "device/user.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "support/ChildProcess.h"
 
 namespace taskreel::test {
 

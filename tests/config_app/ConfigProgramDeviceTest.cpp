@@ -22,8 +22,8 @@
 #include "device/shell.h"
 #include "device/user.h"
 #include "settings/Config.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
 // Xlib's macros (None, Bool) would clash with the names above: it comes last.
 #include "DeviceHelpers.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ToolkitFixtures.h"
-#include "support/layer_helpers.h"
+#include "support/LayerHelpers.h"
 
 namespace taskreel::test {
 

@@ -17,8 +17,8 @@
 #include "config_app/SettingsPage.h"
 #include "device/shell.h"
 #include "device/user.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
 

@@ -12,7 +12,7 @@
 #include "device/shell.h"
 #include "device/user.h"
 #include "settings/Config.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 // Xlib's macros (None, Bool) would clash with GoogleTest's and the settings' names: it comes last.
 #include "DeviceHelpers.h"
 

@@ -9,7 +9,7 @@
 
 #include "D3dmFixture.h"
 #include "device/kernel.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "D3dmFixture.h"
 #include "device/gdi.h"
-#include "support/device_session.h"
-#include "support/screen_read_back.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenReadBack.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>

@@ -16,7 +16,7 @@
 #include "InstalledCopy.h"
 #include "ProcessTable.h"
 #include "device/host.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "InstalledCopy.h"
 #include "ProcessTable.h"
 #include "device/user.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
 
 namespace taskreel::test {
 namespace {

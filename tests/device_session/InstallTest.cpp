@@ -11,8 +11,8 @@
 #include "InstalledCopy.h"
 #include "ProcessTable.h"
 #include "device/user.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 

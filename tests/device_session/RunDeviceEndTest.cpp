@@ -17,8 +17,8 @@
 #include "DeviceInput.h"
 #include "InstalledCopy.h"
 #include "ProcessTable.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "device/fileinfo.h"
 #include "device/gdi.h"
 #include "device/user.h"
-#include "support/device_session.h"
-#include "support/layer_helpers.h"
-#include "support/screen_read_back.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
+#include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "device/fileinfo.h"
 #include "device/host.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xatom.h>

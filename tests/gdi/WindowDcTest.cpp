@@ -13,7 +13,7 @@
 
 #include "device/gdi.h"
 #include "device/kernel.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>

@@ -18,7 +18,7 @@
 #include "render/GlesMath.h"
 #include "render/OpenGLBinding.h"
 #include "settings/Config.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>

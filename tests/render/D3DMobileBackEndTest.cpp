@@ -13,7 +13,7 @@
 #include "diagnostics/Log.h"
 #include "render/D3DMobileBackEnd.h"
 #include "settings/Config.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

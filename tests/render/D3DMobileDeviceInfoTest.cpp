@@ -17,7 +17,7 @@
 #include "render/D3DMobileDeviceInfo.h"
 #include "render/DisplayParameters.h"
 #include "settings/Config.h"
-#include "support/device_session.h"
+#include "support/DeviceSession.h"
 
 namespace taskreel::test {
 namespace {

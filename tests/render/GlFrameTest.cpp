@@ -16,9 +16,9 @@
 
 #include "device/kernel.h"
 #include "device/user.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
-#include "support/screen_read_back.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "device/kernel.h"
 #include "render/DisplayParameters.h"
 #include "settings/Config.h"
-#include "support/child_process.h"
-#include "support/device_session.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceSession.h"
 #include "tasks/WindowManager.h"
 
 namespace taskreel::test {

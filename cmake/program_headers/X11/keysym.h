@@ -1,0 +1,3 @@
+// Stands in for the host's <X11/keysym.h> in the programs' targets (see taskreel_program in the top-level
+// CMakeLists.txt): the programs run on the device layer's calls alone.
+#error "<X11/keysym.h> belongs to the device layer: a program includes only the device layer's headers (device/*.h)"

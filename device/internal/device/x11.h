@@ -1,0 +1,155 @@
+// The device layer's one bridge to the X display, used by the user, shell, gdi and gles areas.
+// Private to the device layer: it brings Xlib's names with it, and the programs' targets do not
+// have this folder on their include path.
+//
+// Each thread has its own connection, opened on first use to the display named by DISPLAY and
+// closed when the thread ends (or when DISPLAY names another display) and nothing else holds it.
+// Windows live as long as the connection of the thread that made them, as windows on the handheld
+// die with their thread. One connection per thread means no thread ever waits for another's X
+// traffic, and a thread's events arrive only on its own connection, which is what its message
+// queue waits on. A window or screen DC holds the connection it was opened on (holdConnection).
+//
+// X errors never end the process: one handler, installed with the first connection, records each
+// error on the connection that caused it, and the calls that care ask with ErrorTrap.
+//
+// A display that goes away ends the program: every wait on a connection (wait()) and connection()
+// notice a connection the server closed, and when DISPLAY still names that display and no server
+// answers there, the program ends at once with one line on standard error saying which display
+// was lost (see displayLost). Xlib's own discovery of a dead connection, on any thread, and the
+// gles binding's look after each frame end it the same way.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "device/types.h"
+
+#include <poll.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device::x11 {
+
+struct Connection {
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    Display* display = nullptr;
+    Window root = 0;
+    int screen = 0;
+    int fd = -1;
+    std::string name;          // the display name it was opened with (":5")
+    bool rootWatched = false;  // the user area listens to the root on this connection
+    // MIT-SHM on this connection: -1 not asked yet, 0 absent, 1 present (see the gdi area).
+    std::atomic<int> sharedMemory{-1};
+};
+
+// The calling thread's connection, or null when no display can be opened (the last error is then
+// ERROR_NOT_SUPPORTED). Its socket is looked at every 20 ms at most: a connection whose server
+// went away while DISPLAY still names it, with no server there any more, ends the program
+// (displayLost); one to a display DISPLAY no longer names, or that a new server took over, is
+// replaced quietly.
+Connection* connection();
+// The same connection, kept open for as long as the caller holds it, even past the thread's end.
+std::shared_ptr<Connection> holdConnection();
+
+// A second connection of the calling thread, for waiting on the window manager and the ping
+// without touching the events the thread's message queue will read from the first.
+Connection* watchConnection();
+
+// Waits until the connection has data to read, one of `others` (at most 7) is ready, or
+// `timeoutMs` passes (-1: no limit); returns poll's answer, with `others` filled in. A connection
+// the server closed is noticed here: the program ends when DISPLAY still names its display and no
+// server answers there; otherwise the wait returns -1 and the next connection() call replaces it.
+int wait(Connection& connection, pollfd* others, int otherCount, int timeoutMs);
+
+// ---- A lost display (shared with the gles binding library, which links this file's part) ----
+// True when the server has closed the connection on `fd`. Reads nothing.
+bool serverGone(int fd);
+// Ends the program: one line on standard error ("Taskreel: the display connection to :5 was
+// lost") and exit status 1, as Xlib's own ending had. Other threads that lose the same race stop
+// where they are; the first one ends the process.
+[[noreturn]] void displayLost(const char* displayName);
+// Installs the handler that turns Xlib's discovery of a dead connection into displayLost.
+void watchForLostDisplays();
+
+// Interned atoms, cached for the process (atoms are the server's, not a connection's).
+Atom atom(Display* display, const char* name);
+
+// Records X errors raised by requests on `display` from the trap's creation on. failed() waits for
+// the server to answer everything sent so far, so errors of requests without replies count too.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display);
+    bool failed();
+
+private:
+    Display* m_display;
+    unsigned long m_serial;
+};
+// Registers a connection with the error handler (installing it with the lost-display handler on
+// first use), and forgets it again. Errors of unregistered connections are recorded per thread.
+void trackErrors(Display* display);
+void forgetErrors(Display* display);
+
+// Property readers that refuse garbage: a missing property, the wrong type, the wrong format or
+// a window that vanished all give nothing.
+// At most `maxItems` items are read (a window's icons may need more than the default).
+std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window window, Atom property, Atom type,
+                                                        long maxItems = 1 << 16);
+std::optional<Window> readWindow(Display* display, Window window, Atom property);
+// Text properties of type UTF8_STRING, STRING (Latin-1) or COMPOUND_TEXT, as UTF-8.
+std::optional<std::string> readText(Display* display, Window window, Atom property);
+std::vector<Atom> readAtoms(Display* display, Window window, Atom property);
+
+// Sends a 32-bit client message. `target` receives it; with `toRoot` it goes to the root window
+// with the masks a window manager listens to, as EWMH requests must.
+void sendClientMessage(Display* display, Window window, Atom type, const long (&data)[5], bool toRoot);
+
+// ---- Facts about any top-level window (ours or another client's) ----
+enum class WmState { Absent, Withdrawn, Normal, Iconic };
+WmState wmState(Display* display, Window window);
+bool isViewable(Display* display, Window window);
+bool exists(Display* display, Window window);
+bool isOverrideRedirect(Display* display, Window window);
+// _NET_WM_NAME, else WM_NAME; empty when the window has no title.
+std::wstring windowTitle(Display* display, Window window);
+// The class as the handheld's programs know it (see GetClassNameW in device/user.h).
+std::wstring windowClass(Display* display, Window window);
+// _NET_WM_PID, else the X-Resource extension; 0 when neither knows.
+DWORD windowProcess(Display* display, Window window);
+// The outer frame in root coordinates.
+bool frameRect(Display* display, Window window, RECT& rect);
+bool supportsProtocol(Display* display, Window window, const char* protocol);
+bool screenSize(Display* display, int& width, int& height);
+
+// ---- Requests to a client or to the window manager ----
+// WM_DELETE_WINDOW when the client takes it, else _NET_CLOSE_WINDOW.
+void requestClose(Display* display, Window window);
+void iconify(Display* display, Window window);
+void activate(Display* display, Window window);
+// Adds or removes a _NET_WM_STATE_* state: by request when the window is mapped, by writing the
+// property while it is withdrawn.
+void changeState(Display* display, Window window, bool add, const char* state);
+
+// ---- The window manager's view ----
+// _MB_CURRENT_APP_WINDOW, else the top of the stacking list, else _NET_ACTIVE_WINDOW; 0 for none.
+Window foregroundWindow(Display* display);
+// Top-level client windows, topmost first (see EnumWindows in device/user.h).
+std::vector<Window> topLevelWindows(Display* display);
+
+// Waits on the watch connection until `condition` holds or the time is up, re-checking whenever
+// the root's properties or `watched`'s structure or properties change. Never spins.
+bool waitFor(const std::function<bool(Display*)>& condition, Window watched, int timeoutMs);
+// Sends _NET_WM_PING and waits for the answer. Only for windows that take the protocol.
+bool pingAnswered(Window window, int timeoutMs);
+
+}  // namespace device::x11

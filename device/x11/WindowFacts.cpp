@@ -1,0 +1,331 @@
+// What the layer knows about, and asks of, any top-level X window: ours, another client's, the
+// task bar's or the input panel's. Every property of a foreign window is read defensively
+// (x11.h); requests to another client go through the protocols X clients expect (ICCCM, EWMH)
+// and never destroy or kill anything.
+#include "device/x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "device/host.h"
+
+namespace device::x11 {
+
+WmState wmState(Display* display, Window window) {
+    Atom wmStateAtom = atom(display, "WM_STATE");
+    auto values = readCardinals(display, window, wmStateAtom, wmStateAtom);
+    if (!values || values->empty()) return WmState::Absent;
+    switch ((*values)[0]) {
+    case NormalState: return WmState::Normal;
+    case IconicState: return WmState::Iconic;
+    default: return WmState::Withdrawn;
+    }
+}
+
+bool exists(Display* display, Window window) {
+    if (window == 0) return false;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+bool isViewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    return attributes.map_state == IsViewable;
+}
+
+bool isOverrideRedirect(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    return attributes.override_redirect;
+}
+
+std::wstring windowTitle(Display* display, Window window) {
+    auto title = readText(display, window, atom(display, "_NET_WM_NAME"));
+    if (!title) title = readText(display, window, XA_WM_NAME);
+    return title ? fromUtf8(*title) : std::wstring();
+}
+
+namespace {
+
+bool hasWindowType(Display* display, Window window, const char* type) {
+    auto types = readAtoms(display, window, atom(display, "_NET_WM_WINDOW_TYPE"));
+    return std::find(types.begin(), types.end(), atom(display, type)) != types.end();
+}
+
+}  // namespace
+
+std::wstring windowClass(Display* display, Window window) {
+    if (auto own = readText(display, window, atom(display, "_TASKREEL_CLASS"))) return fromUtf8(*own);
+    // The shell's own windows carry the names the handheld's shell gives them, so the programs
+    // find the task bar and the input panel the way they would on the device.
+    if (hasWindowType(display, window, "_NET_WM_WINDOW_TYPE_DOCK")) return L"HHTaskBar";
+    if (hasWindowType(display, window, "_NET_WM_WINDOW_TYPE_TOOLBAR") && windowTitle(display, window) == L"Keyboard") {
+        return L"SipWndClass";
+    }
+    XClassHint hint{nullptr, nullptr};
+    std::wstring result;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class) result = fromUtf8(hint.res_class);
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    return result;
+}
+
+namespace {
+
+DWORD pidFromXRes(Display* display, Window window) {
+    int eventBase = 0, errorBase = 0;
+    if (!XResQueryExtension(display, &eventBase, &errorBase)) return 0;
+    auto query = [display](Window resource) -> long {
+        XResClientIdSpec request{resource, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        long pid = -1;
+        if (XResQueryClientIds(display, 1, &request, &count, &ids) == Success) {
+            for (long i = 0; i < count; ++i) {
+                pid_t value = XResGetClientPid(&ids[i]);
+                if (value > 0) pid = value;
+            }
+            XResClientIdsDestroy(count, ids);
+        }
+        return pid;
+    };
+    // The root window belongs to the server: a window that reports the server's pid belongs to
+    // no client process the programs could open.
+    static long serverPid = query(DefaultRootWindow(display));
+    long pid = query(window);
+    if (pid <= 0 || pid == serverPid) return 0;
+    return static_cast<DWORD>(pid);
+}
+
+}  // namespace
+
+DWORD windowProcess(Display* display, Window window) {
+    auto pid = readCardinals(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL);
+    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x400000ul) return static_cast<DWORD>((*pid)[0]);
+    return pidFromXRes(display, window);
+}
+
+bool frameRect(Display* display, Window window, RECT& rect) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) return false;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) return false;
+    long left = 0, right = 0, top = 0, bottom = 0;
+    auto extents = readCardinals(display, window, atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (extents && extents->size() == 4) {
+        left = static_cast<long>((*extents)[0]);
+        right = static_cast<long>((*extents)[1]);
+        top = static_cast<long>((*extents)[2]);
+        bottom = static_cast<long>((*extents)[3]);
+        if (left < 0 || right < 0 || top < 0 || bottom < 0 || left + right > 4096 || top + bottom > 4096) {
+            left = right = top = bottom = 0;
+        }
+    }
+    rect.left = x - left;
+    rect.top = y - top;
+    rect.right = x + static_cast<LONG>(width) + right;
+    rect.bottom = y + static_cast<LONG>(height) + bottom;
+    return true;
+}
+
+bool supportsProtocol(Display* display, Window window, const char* protocol) {
+    auto protocols = readAtoms(display, window, atom(display, "WM_PROTOCOLS"));
+    return std::find(protocols.begin(), protocols.end(), atom(display, protocol)) != protocols.end();
+}
+
+bool screenSize(Display* display, int& width, int& height) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth)) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+void requestClose(Display* display, Window window) {
+    if (supportsProtocol(display, window, "WM_DELETE_WINDOW")) {
+        long data[5] = {static_cast<long>(atom(display, "WM_DELETE_WINDOW")), CurrentTime, 0, 0, 0};
+        sendClientMessage(display, window, atom(display, "WM_PROTOCOLS"), data, false);
+        return;
+    }
+    // Source indication 2: the request comes from a pager-like tool acting for the user.
+    long data[5] = {CurrentTime, 2, 0, 0, 0};
+    sendClientMessage(display, window, atom(display, "_NET_CLOSE_WINDOW"), data, true);
+}
+
+void iconify(Display* display, Window window) {
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XFlush(display);
+}
+
+void activate(Display* display, Window window) {
+    long data[5] = {2, CurrentTime, 0, 0, 0};
+    sendClientMessage(display, window, atom(display, "_NET_ACTIVE_WINDOW"), data, true);
+}
+
+void changeState(Display* display, Window window, bool add, const char* state) {
+    Atom stateAtom = atom(display, state);
+    Atom property = atom(display, "_NET_WM_STATE");
+    if (wmState(display, window) == WmState::Absent || wmState(display, window) == WmState::Withdrawn) {
+        auto states = readAtoms(display, window, property);
+        std::erase(states, stateAtom);
+        if (add) states.push_back(stateAtom);
+        std::vector<long> items(states.begin(), states.end());
+        XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+        XFlush(display);
+        return;
+    }
+    long data[5] = {add ? 1 : 0, static_cast<long>(stateAtom), 0, 2, 0};
+    sendClientMessage(display, window, property, data, true);
+}
+
+// ---- The window manager's view ----
+
+Window foregroundWindow(Display* display) {
+    Window root = DefaultRootWindow(display);
+    // Matchbox keeps naming an application it iconified when no other is left: a window that is
+    // not shown is in nobody's foreground.
+    if (auto current = readWindow(display, root, atom(display, "_MB_CURRENT_APP_WINDOW"))) {
+        if (isViewable(display, *current)) return *current;
+    }
+    if (auto stacking = readCardinals(display, root, atom(display, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW)) {
+        for (auto it = stacking->rbegin(); it != stacking->rend(); ++it) {
+            Window window = static_cast<Window>(*it);
+            if (wmState(display, window) == WmState::Normal && isViewable(display, window)) return window;
+        }
+    }
+    if (auto active = readWindow(display, root, atom(display, "_NET_ACTIVE_WINDOW"))) return *active;
+    return 0;
+}
+
+namespace {
+
+std::vector<Window> children(Display* display, Window parent) {
+    Window root = 0, up = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, parent, &root, &up, &list, &count) && list) {
+        result.assign(list, list + count);
+    }
+    if (list) XFree(list);
+    return result;
+}
+
+// One window of the root's stack as the enumeration sees it: the client itself (a managed window
+// the window manager left unframed, like the task bar), the client in a frame, an unmanaged popup,
+// or a hidden window of this layer. The window manager's client list names its clients, so a
+// managed window costs one query (its frame's children); without a window manager, WM_STATE
+// tells clients apart.
+std::optional<Window> clientOf(Display* display, Window window, const std::vector<Window>& managed, Atom ownClass) {
+    auto isClient = [&](Window w) {
+        return managed.empty() ? wmState(display, w) != WmState::Absent
+                               : std::binary_search(managed.begin(), managed.end(), w);
+    };
+    if (isClient(window)) return window;
+    // Matchbox's frames are override-redirect windows themselves, so frames come before popups.
+    for (Window child : children(display, window)) {
+        if (isClient(child)) return child;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.c_class != InputOutput) return std::nullopt;
+    if (attributes.override_redirect) {
+        if (attributes.map_state == IsViewable) return window;
+        return std::nullopt;
+    }
+    // Hidden windows of this layer are still windows of their application.
+    if (readText(display, window, ownClass)) return window;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Window> topLevelWindows(Display* display) {
+    Window root = DefaultRootWindow(display);
+    std::vector<Window> managed;
+    if (auto list = readCardinals(display, root, atom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
+        managed.assign(list->begin(), list->end());
+    }
+    std::sort(managed.begin(), managed.end());
+    Atom ownClass = atom(display, "_TASKREEL_CLASS");
+    std::vector<Window> result;
+    auto stack = children(display, root);
+    // XQueryTree lists children bottom to top; the handheld enumerates from the top.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (auto client = clientOf(display, *it, managed, ownClass)) result.push_back(*client);
+    }
+    return result;
+}
+
+// ---- Waiting for the window manager ----
+
+bool waitFor(const std::function<bool(Display*)>& condition, Window watched, int timeoutMs) {
+    Connection* watch = watchConnection();
+    if (!watch) return false;
+    Display* display = watch->display;
+    XSelectInput(display, watch->root, PropertyChangeMask | SubstructureNotifyMask);
+    if (watched) XSelectInput(display, watched, StructureNotifyMask | PropertyChangeMask);
+    XSync(display, False);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool met = false;
+    while (!(met = condition(display))) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (XPending(display) == 0 && wait(*watch, nullptr, 0, static_cast<int>(left.count())) < 0) return false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    }
+    XSelectInput(display, watch->root, NoEventMask);
+    if (watched) XSelectInput(display, watched, NoEventMask);
+    XSync(display, True);  // drops what came meanwhile
+    return met;
+}
+
+bool pingAnswered(Window window, int timeoutMs) {
+    Connection* watch = watchConnection();
+    if (!watch) return false;
+    Display* display = watch->display;
+    // Answers echo the stamp, which tells this ping's answer from a late one to an earlier ping.
+    static std::atomic<long> s_stamp{1};
+    long stamp = ++s_stamp;
+    Atom protocols = atom(display, "WM_PROTOCOLS");
+    Atom ping = atom(display, "_NET_WM_PING");
+    // The answer is sent to the root with the substructure masks, which this connection
+    // listens to only while it waits.
+    XSelectInput(display, watch->root, SubstructureNotifyMask);
+    XSync(display, False);
+    long data[5] = {static_cast<long>(ping), stamp, static_cast<long>(window), 0, 0};
+    sendClientMessage(display, window, protocols, data, false);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool answered = false;
+    while (!answered) {
+        while (!answered && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp;
+        }
+        if (answered) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (wait(*watch, nullptr, 0, static_cast<int>(left.count())) < 0) return false;
+    }
+    XSelectInput(display, watch->root, NoEventMask);
+    XSync(display, True);
+    return answered;
+}
+
+}  // namespace device::x11

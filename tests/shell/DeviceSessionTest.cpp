@@ -1,0 +1,107 @@
+// scripts/device: a device of each supported size with the task bar laid out for it, the
+// Startup folder's shortcuts started with the device, and a stop that ends exactly what the
+// device started.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/host.h"
+#include "device/kernel.h"
+#include "device/user.h"
+#include "support/DeviceSession.h"
+#include "support/LayerHelpers.h"
+
+using namespace taskreel::test;
+
+namespace {
+
+struct SizeCase {
+    int width, height, barHeight;
+};
+
+void PrintTo(const SizeCase& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+class DeviceSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DeviceSizeTest, ScreenAndTaskBarHaveTheDeviceSize) {
+    SizeCase size = GetParam();
+    DeviceSession device(DeviceOptions{size.width, size.height, true, false, ""});
+    ASSERT_TRUE(device.started()) << device.output();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), size.width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), size.height);
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(L"HHTaskBar", nullptr), &bar));
+    EXPECT_EQ(bar.right - bar.left, size.width);
+    EXPECT_EQ(bar.bottom - bar.top, size.barHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DeviceSizeTest,
+                         ::testing::Values(SizeCase{480, 800, 36}, SizeCase{480, 640, 36}, SizeCase{240, 320, 20}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
+
+std::string stateFolderOf(const std::string& display) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
+    return root + "/taskreel-device-" + display;
+}
+
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return text.empty() || text.find(") Z") != std::string::npos;
+}
+
+// The shortcut format of the Startup folder: the count of the characters after the number, '#',
+// the quoted device path, the arguments.
+void writeShortcut(const std::string& file, const std::string& program, const std::string& arguments) {
+    std::string text = "#\"" + device::toUtf8(device::devicePath(program)) + "\" " + arguments;
+    std::ofstream(file) << text.size() << text;
+}
+
+TEST(DeviceSessionTest, RunsTheStartupFolderAndStopsExactlyWhatItStarted) {
+    std::string startup = std::filesystem::temp_directory_path() / ("taskreel-startup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(startup);
+    writeShortcut(startup + "/Taskreel.lnk", TASKREEL_TESTAPP, "--title FromStartup");
+    // A process of the same user that the device did not start must survive the stop.
+    pid_t bystander = ::fork();
+    if (bystander == 0) {
+        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::vector<pid_t> started;
+    std::string state;
+    {
+        DeviceSession device(DeviceOptions{480, 800, true, true, startup});
+        ASSERT_TRUE(device.started()) << device.output();
+        EXPECT_EQ(device.startupDir(), startup);
+        HWND window = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (window = FindWindowW(L"TestAppClass", L"FromStartup")) != nullptr; }));
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        state = stateFolderOf(device.display());
+        std::ifstream pids(state + "/pids");
+        std::string line;
+        while (std::getline(pids, line)) started.push_back(static_cast<pid_t>(std::stol(line)));
+        EXPECT_NE(std::find(started.begin(), started.end(), static_cast<pid_t>(pid)), started.end());
+        EXPECT_GE(started.size(), 9u);  // server, window manager, panel, keyboard, 4 applications, the shortcut's
+    }
+    for (pid_t pid : started) EXPECT_TRUE(processEnded(pid)) << pid;
+    EXPECT_FALSE(std::filesystem::exists(state));
+    EXPECT_TRUE(std::filesystem::exists(startup + "/Taskreel.lnk"))
+        << "the Startup folder belongs to the device's owner";
+    EXPECT_FALSE(processEnded(bystander));
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
+    std::filesystem::remove_all(startup);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "DeviceSession.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace taskreel::test {
+namespace {
+
+std::string script() { return std::string(TASKREEL_SOURCE_DIR) + "/scripts/device"; }
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string valueAfter(const std::string& output, const std::string& key) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    }
+    return {};
+}
+
+}  // namespace
+
+DeviceSession::DeviceSession(DeviceOptions options) {
+    std::string command =
+        script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
+    if (!options.shell) command += " --server-only";
+    if (options.shell && !options.apps) command += " --no-apps";
+    if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";
+    if (!options.moreOptions.empty()) command += " " + options.moreOptions;
+    m_output = run(command + " 2>&1");
+    m_display = valueAfter(m_output, "DISPLAY=");
+    m_startupDir = valueAfter(m_output, "TASKREEL_STARTUP_DIR=");
+    m_deviceId = valueAfter(m_output, "DEVICE_ID=");
+    if (m_display.empty()) return;
+    if (const char* previous = std::getenv("DISPLAY")) {
+        m_hadDisplay = true;
+        m_previousDisplay = previous;
+    }
+    ::setenv("DISPLAY", m_display.c_str(), 1);
+    ::setenv("TASKREEL_STARTUP_DIR", m_startupDir.c_str(), 1);
+}
+
+DeviceSession::~DeviceSession() {
+    if (m_display.empty()) return;
+    // DISPLAY stops naming the device before the device stops: the device layer ends a program
+    // whose display goes away while DISPLAY still names it, and this process's own connections
+    // (threads of the test that still hold one) must be replaced quietly instead.
+    if (m_hadDisplay) {
+        ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    ::unsetenv("TASKREEL_STARTUP_DIR");
+    // The device's id: should its server have ended early and its number gone to another device,
+    // the stop still ends this device's processes and leaves the other device alone.
+    run(script() + " stop " + m_display + " '" + m_deviceId + "' >/dev/null 2>&1");
+}
+
+int DeviceSession::serverPid() const {
+    // scripts/device keeps "PID START-TIME NAME" lines in the device's state folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
+    std::ifstream pids(root + "/taskreel-device-" + m_display + "/pids");
+    std::string line;
+    while (std::getline(pids, line)) {
+        std::istringstream fields(line);
+        int pid = 0;
+        std::string start, name;
+        if (fields >> pid >> start && std::getline(fields >> std::ws, name) && name == "server") return pid;
+    }
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+}  // namespace taskreel::test

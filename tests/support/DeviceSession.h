@@ -1,0 +1,56 @@
+// A device of its own for a test: scripts/device starts it on a free display, the destructor
+// stops exactly what was started. While it lives, DISPLAY and TASKREEL_STARTUP_DIR name it, so the
+// device layer and every child process the test starts use this device.
+//
+// Run one session at a time: the device layer's connections follow DISPLAY, so a process may
+// start a second device after the first one stopped (ctest runs every test case in a process of
+// its own anyway).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace taskreel::test {
+
+struct DeviceOptions {
+    int width = 480;
+    int height = 800;
+    bool shell = true;       // matchbox-window-manager, the panel and the input panel
+    bool apps = true;        // xclock, xlogo, xeyes, xcalc and the Startup folder's programs
+    std::string startupDir;  // empty: the session's own folder
+    std::string moreOptions;  // further options of scripts/device start, as one command-line text
+};
+
+class DeviceSession {
+public:
+    explicit DeviceSession(DeviceOptions options = {});
+    ~DeviceSession();
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    bool started() const { return !m_display.empty(); }
+    // ":N"
+    const std::string& display() const { return m_display; }
+    const std::string& startupDir() const { return m_startupDir; }
+    // What scripts/device printed, for a failure message.
+    const std::string& output() const { return m_output; }
+    // The device's X server, as scripts/device recorded it; 0 when unknown. For tests that make
+    // the display go away under a program.
+    int serverPid() const;
+
+private:
+    std::string m_display;
+    std::string m_startupDir;
+    std::string m_deviceId;
+    std::string m_output;
+    std::string m_previousDisplay;
+    bool m_hadDisplay = false;
+};
+
+// Checks `condition` until it holds or `timeout` passes; returns its last answer. For tests only:
+// the device layer itself never polls.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+               std::chrono::milliseconds step = std::chrono::milliseconds(20));
+
+}  // namespace taskreel::test
