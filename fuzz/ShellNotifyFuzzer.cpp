@@ -9,8 +9,8 @@
 #include "app/MainFrame.h"
 #include "settings/Config.h"
 
-// The callback posts to the switcher's frame when there is one; here there is none.
-ChMainFrame* s_pFrame = nullptr;
+// The callback posts to the switcher's frame when there is one; here there is none (s_pFrame
+// stays empty).
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::unsetenv("DISPLAY");
