@@ -1,6 +1,6 @@
 // The device's hardware button and the task bar's launcher: each starts the switcher as the shell
 // would, which calls up the running switcher (or starts one), and the device's stop ends a
-// switcher that the button started.
+// switcher that the button started. The task bar's second launcher starts the settings program.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,13 +36,13 @@ int switcherWindows() {
 // A device whose button runs the installed switcher.
 class HardwareButtonTest : public ::testing::Test {
 protected:
-    void startDevice(const std::string& key, int width = 480, int height = 800) {
+    void startDevice(const std::string& key, int width = 480, int height = 800, const std::string& more = "") {
         ASSERT_TRUE(m_copy.installed()) << m_copy.output();
         m_copy.writeSettings(kSettings);
         DeviceOptions options;
         options.width = width;
         options.height = height;
-        options.moreOptions = "--switcher '" + m_copy.switcher() + "' --button " + key;
+        options.moreOptions = "--switcher '" + m_copy.switcher() + "' --button " + key + more;
         m_device = std::make_unique<DeviceSession>(options);
         ASSERT_TRUE(m_device->started()) << m_device->output();
         EXPECT_NE(m_device->output().find("BUTTON=" + key + "\n"), std::string::npos) << "the device tells which key is its button";
@@ -122,6 +122,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LauncherTest, ::testing::Values(ScreenSize{480, 
                          [](const ::testing::TestParamInfo<ScreenSize>& param) {
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
+
+#ifdef TASKREEL_HAS_CONFIG_PROGRAM
+HWND settingsWindow() { return FindWindowW(L"TaskreelConfigClass", L"TaskreelConfig"); }
+
+// With --config the task bar has a second launcher, right of the switcher's, that starts the
+// settings program; the device's stop ends the program it started.
+class SettingsLauncherTest : public HardwareButtonTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+TEST_P(SettingsLauncherTest, ATapOnTheSecondLauncherStartsTheSettingsProgram) {
+    startDevice("F12", GetParam().width, GetParam().height, " --config '" + m_copy.settingsProgram() + "'");
+    if (HasFatalFailure()) return;
+    ScreenRect switcherLauncher, settingsLauncher;
+    ASSERT_TRUE(waitUntil([&] { return m_input->findWindow("Taskreel launcher", &switcherLauncher); }));
+    ASSERT_TRUE(waitUntil([&] { return m_input->findWindow("TaskreelConfig launcher", &settingsLauncher); }));
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(L"HHTaskBar", nullptr), &bar));
+    EXPECT_GE(settingsLauncher.y, bar.top);
+    EXPECT_LE(settingsLauncher.y + settingsLauncher.height, bar.bottom) << "the launcher sits in the task bar";
+    EXPECT_GE(settingsLauncher.x, switcherLauncher.x + switcherLauncher.width) << "right of the switcher's launcher";
+
+    m_input->tap(settingsLauncher.x + settingsLauncher.width / 2, settingsLauncher.y + settingsLauncher.height / 2);
+    ASSERT_TRUE(waitUntil([] { return settingsWindow() != nullptr && GetForegroundWindow() == settingsWindow(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(switcherWindows(), 0) << "the tap started the settings program, not the switcher";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(settingsWindow(), &pid);
+    ASSERT_NE(pid, 0u);
+    EXPECT_TRUE(isDescendantOf(static_cast<pid_t>(pid), "mb-applet-launcher"));
+    m_input.reset();
+    m_device.reset();
+    EXPECT_TRUE(waitUntil([&] { return processEnded(static_cast<pid_t>(pid)); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsLauncherTest, ::testing::Values(ScreenSize{480, 800}, ScreenSize{240, 320}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
+#endif
 
 }  // namespace
 }  // namespace taskreel::test

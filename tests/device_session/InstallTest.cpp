@@ -1,6 +1,7 @@
 // The install as a user makes it (`cmake --install build --prefix DIR`): the programs in bin/, the
-// run-time libraries in lib/ where the device layer's module lookup finds them from bin/, and an
-// installed switcher that runs on a device with its OpenGL ES library.
+// run-time libraries in lib/ where the device layer's module lookup finds them from bin/, the
+// programs' icons in share/pixmaps/, and an installed switcher that runs on a device with its
+// OpenGL ES library.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,11 +26,14 @@ TEST(InstallTest, LaysOutTheProgramsTheirLibrariesAndTheSwitchersIcon) {
     InstalledCopy copy;
     ASSERT_TRUE(copy.installed()) << copy.output();
     EXPECT_TRUE(executable(copy.bin() + "/Taskreel"));
-#ifdef TASKREEL_HAS_CONFIG_PROGRAM
-    EXPECT_TRUE(executable(copy.bin() + "/TaskreelConfig"));
-#endif
     EXPECT_TRUE(std::filesystem::is_regular_file(copy.prefix() + "/lib/libGLES_CM.so"));
     EXPECT_TRUE(std::filesystem::is_regular_file(copy.prefix() + "/share/pixmaps/Taskreel.png"));
+#ifdef TASKREEL_HAS_CONFIG_PROGRAM
+    // The settings program beside the switcher (it finds the settings file and the switcher's
+    // path from its own folder), and its icon for the task bar's second launcher.
+    EXPECT_TRUE(executable(copy.bin() + "/TaskreelConfig"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy.prefix() + "/share/pixmaps/TaskreelConfig.png"));
+#endif
     // Nothing of the build's own (tests, static libraries, the image tool) comes along.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(copy.prefix())) {
         std::string name = entry.path().filename().string();

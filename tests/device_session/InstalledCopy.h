@@ -23,6 +23,7 @@ public:
     const std::string& prefix() const { return m_prefix; }
     std::string bin() const { return m_prefix + "/bin"; }
     std::string switcher() const { return bin() + "/Taskreel"; }
+    std::string settingsProgram() const { return bin() + "/TaskreelConfig"; }
 
     void writeSettings(const std::string& text) const;
     // The newest report log's text, "" when there is none.

@@ -1,7 +1,8 @@
 // scripts/run on a desktop: the device in a Xephyr window on a host display of the test's own (an
 // Xvfb), running the installed programs. Every way out of it (the window closed by the desktop's
 // window manager, the window destroyed, INT, TERM or HUP to scripts/run) ends scripts/run and
-// every process of the device: the nested server, the shell, the applications and the switcher.
+// every process of the device: the nested server, the shell, the applications, the switcher and
+// the settings program that `scripts/run config` started from another terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -128,6 +129,22 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     // The server, the window manager, the panel, the launcher, the input panel, the applications
     // and the switcher.
     EXPECT_GE(processes.size(), 10u);
+#ifdef TASKREEL_HAS_CONFIG_PROGRAM
+    // The settings program, started on the device from another terminal, carries the device's
+    // mark, so that the device's end finds it as well.
+    ChildProcess config(std::string(TASKREEL_SOURCE_DIR) + "/scripts/run", {"config", "--prefix", copy.prefix()},
+                        copy.prefix() + "/config-output.txt");
+    pid_t settingsProgram = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (pid_t pid : processesMarked(ofDevice.id))
+                if (nameOf(pid) == "TaskreelConfig") settingsProgram = pid;
+            return settingsProgram != 0;
+        },
+        std::chrono::seconds(60)))
+        << "the settings program runs on the device; " << readFile(copy.prefix() + "/config-output.txt");
+    if (settingsProgram != 0) ofDevice.pids.push_back(settingsProgram);
+#endif
 
     DeviceInput desktop(host.display().c_str());
     ASSERT_TRUE(desktop.ready());
@@ -150,6 +167,9 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     XSync(desktop.display(), False);
 
     EXPECT_NE(run.waitForExit(60000), -1) << "scripts/run ended";
+#ifdef TASKREEL_HAS_CONFIG_PROGRAM
+    EXPECT_NE(config.waitForExit(60000), -1) << "scripts/run config ended with its program";
+#endif
     for (pid_t pid : processes)
         EXPECT_TRUE(waitUntil([&] { return processEnded(pid); }, std::chrono::seconds(30))) << pid << " " << nameOf(pid);
     for (pid_t pid : processesOnDisplay(device, ofDevice.serverStart, endRequested))
