@@ -127,5 +127,30 @@ TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
     EXPECT_EQ(s_pManager->findTask(hung), nullptr);
 }
 
+TEST_F(TaskListTest, ARemovalEndingDuringTheActivationZoomKeepsTheZoomingTaskInTheList) {
+    // The last of three tasks zooms out while it is pushed off the screen to the right, where
+    // Hide sends it: the frame that hides it leaves two tasks, and the zoom goes on with one of
+    // them instead of a slot past the list.
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    m_settings.m_eRemoveRight = RemoveActionType::Hide;
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 3);
+    HWND hidden = manager.task(2)->m_hWnd;
+    manager.zoomOutFrom(hidden);
+    ASSERT_TRUE(manager.m_bZoomOut);
+    ASSERT_EQ(manager.m_nZoomIndex, 2);
+    manager.m_nTouched = 2;
+    manager.m_bRemoving = true;
+    manager.m_bDragLeft = false;
+    manager.task(2)->m_nX = 4 * s_nScreenWidth;
+    manager.resetClock();
+    manager.render();
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    ASSERT_EQ(manager.taskCount(), 2);
+    EXPECT_EQ(manager.m_nZoomIndex, 1);
+    manager.render();  // the zoom's next frame draws a task of the list
+    EXPECT_EQ(manager.taskCount(), 2);
+}
+
 }  // namespace
 }  // namespace taskreel::test

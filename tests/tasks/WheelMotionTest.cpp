@@ -185,4 +185,20 @@ TEST_F(WheelMotionTest, FreezeHoldsTheWheelAfterACentreCrossing) {
     EXPECT_DOUBLE_EQ(m_manager->m_dSpeed, 1200.0);
 }
 
+// Every frame draws: the first after resetClock and one whose clock reading equals the last count
+// as a frame of almost no time, never 0; the others take the time between the readings.
+TEST_F(WheelMotionTest, TheFrameClockNeverGivesAnEmptyFrame) {
+    ChWindowManager& wheel = *m_manager;
+    wheel.resetClock();
+    double first = wheel.frameTime(m_now);
+    EXPECT_GT(first, 0.0);
+    EXPECT_LT(first, 0.001);
+    double same = wheel.frameTime(m_now);
+    EXPECT_GT(same, 0.0);
+    EXPECT_LT(same, 0.001);
+    EXPECT_DOUBLE_EQ(wheel.frameTime(m_now + 0.25), 0.25);
+    wheel.resetClock();  // the next activation starts afresh, however long the switcher was hidden
+    EXPECT_LT(wheel.frameTime(m_now + 60.0), 0.001);
+}
+
 }  // namespace
