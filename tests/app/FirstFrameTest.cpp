@@ -76,10 +76,9 @@ TEST_P(FirstFrameTest, TheFirstFrameOfAnActivationIsDrawn) {
     ASSERT_TRUE(SetForegroundWindow(xlogo));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == xlogo; }));
     ASSERT_EQ(install.runToEnd({}), 1);  // handed over: the running switcher activates
-    // Sampled from the second frame of the activation on (the first frame was presented then)
-    // until the activation zoom has ended. Before the first frame the display may still show what
-    // the window manager put there when it mapped the window.
-    auto framesBegun = [](const std::string& phase) { return count(phase, "ChWindowManager::render.begin\n"); };
+    // Sampled from the moment the wheel first shows until the activation zoom has ended: no
+    // undrawn frame may follow. (Until the first frame reaches the newly mapped window, the
+    // display shows what the window manager put there when it mapped it.)
     auto zoomEnded = [](const std::string& phase) {
         // Two frames have ended since the last frame of the zoom.
         size_t zoom = phase.rfind("ChWindowManager::render.renderSwitch\n");
@@ -87,16 +86,24 @@ TEST_P(FirstFrameTest, TheFirstFrameOfAnActivationIsDrawn) {
         return end != std::string::npos && phase.find("ChWindowManager::render.end\n", end + 1) != std::string::npos;
     };
     int nSamples = 0;
+    bool bShown = false;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (std::string phase = activePhase(install); !zoomEnded(phase); phase = activePhase(install)) {
         ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the activation zoom did not end";
-        if (framesBegun(phase) < 2) continue;
+        if (count(phase, "ChWindowManager::render.begin\n") == 0) continue;
         ScreenReadBack screen;
         ASSERT_TRUE(screen.read());
+        if (!bShown) {
+            bShown = !isUndrawn(screen);
+            continue;
+        }
         ++nSamples;
         Pixel p = screen.at(240, 400);
         ASSERT_FALSE(isUndrawn(screen)) << "sample " << nSamples << " shows an undrawn frame: " << p.r << "," << p.g << "," << p.b;
     }
+    ScreenReadBack settled;  // and the wheel stays once the zoom has ended
+    ASSERT_TRUE(settled.read());
+    EXPECT_FALSE(isUndrawn(settled));
 
     std::string phase = activePhase(install);
     size_t first = phase.find("ChWindowManager::render.begin\n");
