@@ -152,5 +152,45 @@ TEST_F(TaskListTest, ARemovalEndingDuringTheActivationZoomKeepsTheZoomingTaskInT
     EXPECT_EQ(manager.taskCount(), 2);
 }
 
+TEST_F(TaskListTest, TouchingACoastingWheelStopsItAndSwitchesOnlyWhenKinetic) {
+    // A tap on the centred task of a coasting wheel: Continuous only stops; Kinetic stops and
+    // switches to the task under the stylus.
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    for (ScrollType type : {ScrollType::Continuous, ScrollType::Kinetic}) {
+        m_settings.m_eScrollType = type;
+        ChWindowManager& manager = refreshed();
+        ASSERT_EQ(manager.taskCount(), 3);
+        manager.m_bSwitching = manager.m_bZoomOut = false;
+        manager.m_nOffset = s_nScreenHeight / 2;  // the first task centred
+        manager.m_bCoasting = true;
+        manager.m_dSpeed = 500.0;
+        manager.LButtonDown(240, 400);
+        manager.LButtonUp(240, 400);
+        EXPECT_FALSE(manager.m_bCoasting) << static_cast<int>(type);
+        EXPECT_EQ(manager.m_bSwitching, type == ScrollType::Kinetic) << static_cast<int>(type);
+        if (manager.m_bSwitching) {
+            EXPECT_EQ(manager.m_nZoomIndex, 0);
+        }
+    }
+}
+
+TEST_F(TaskListTest, TappingTheCopyBeforeTheFirstTaskOpensTheLastOneInItsPlace) {
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 3);
+    manager.m_bSwitching = manager.m_bZoomOut = false;
+    manager.m_bCoasting = false;
+    manager.m_nOffset = s_nScreenHeight / 2;  // the first task centred (rows 80..720 of 800)
+    // Above it the copy of the last task ends at row 40.
+    manager.LButtonDown(240, 30);
+    manager.LButtonUp(240, 30);
+    ASSERT_TRUE(manager.m_bSwitching);
+    EXPECT_TRUE(manager.m_bWrapBefore);
+    EXPECT_FALSE(manager.m_bWrapAfter);
+    EXPECT_EQ(manager.m_nZoomIndex, 2);
+    // The picture grows where it was tapped: the wheel moves to centre the slot before the first.
+    EXPECT_EQ(manager.m_nSwitchTo, s_nScreenHeight / 2 + 680);
+}
+
 }  // namespace
 }  // namespace taskreel::test
