@@ -192,5 +192,43 @@ TEST_F(TaskListTest, TappingTheCopyBeforeTheFirstTaskOpensTheLastOneInItsPlace) 
     EXPECT_EQ(manager.m_nSwitchTo, s_nScreenHeight / 2 + 680);
 }
 
+TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
+    // The default settings list manila.exe as No Action and shell32.exe as Hide, whatever the case
+    // of the file name: Remove then leaves Manila in place and hides the shell's window.
+    char pattern[] = "/tmp/on-remove-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    for (const char* name : {"Manila", "shell32"}) {
+        std::system(("cp '" TASKREEL_TESTAPP "' '" + folder + "/" + name + "'").c_str());
+        m_apps.push_back(std::make_unique<ChildProcess>(folder + "/" + name, std::vector<std::string>{"--title", name}));
+    }
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Manila") && FindWindowW(nullptr, L"shell32"); }, std::chrono::seconds(10)));
+    m_settings.m_eRemoveRight = RemoveActionType::Remove;
+    ChWindowManager& manager = refreshed();
+    ChWindowTask* manila = manager.findTask(FindWindowW(nullptr, L"Manila"));
+    ChWindowTask* shell = manager.findTask(FindWindowW(nullptr, L"shell32"));
+    ASSERT_NE(manila, nullptr);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(manila->m_eOnRemove, OnRemoveType::NoAction);
+    EXPECT_EQ(shell->m_eOnRemove, OnRemoveType::Hide);
+
+    // Manila, centred, does not follow a drag to the right past the dead zone.
+    manager.m_bSwitching = manager.m_bZoomOut = manager.m_bCoasting = false;
+    int index = manila == manager.task(0) ? 0 : 1;
+    manager.m_nOffset = s_nScreenHeight / 2 - index * 680;
+    manager.LButtonDown(240, 400);
+    manager.MouseMove(360, 400);
+    EXPECT_EQ(manila->m_nX, s_nScreenWidth / 2);
+    EXPECT_FALSE(manager.m_bRemoving);
+    manager.LButtonUp(360, 400);
+    // The shell's window does.
+    manager.m_nOffset = s_nScreenHeight / 2 - (1 - index) * 680;
+    manager.LButtonDown(240, 400);
+    manager.MouseMove(360, 400);
+    EXPECT_EQ(shell->m_nX, s_nScreenWidth / 2 + 120);
+    manager.m_bRemoving = false;
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 }  // namespace
 }  // namespace taskreel::test
