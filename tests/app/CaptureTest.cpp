@@ -131,6 +131,10 @@ TEST_F(CaptureTest, DISABLED_APictureTakenOnAForegroundChangeShowsTheApplication
     std::sort(tasks.begin(), tasks.end(), [](HWND a, HWND b) { return HandleToULong(a) < HandleToULong(b); });
     size_t xeyesIndex = static_cast<size_t>(std::find(tasks.begin(), tasks.end(), xeyesWindow) - tasks.begin());
     HWND next = tasks[(xeyesIndex + 1) % tasks.size()];
+    // A third application in front first, so that each change below is a change.
+    HWND third = tasks[(xeyesIndex + 2) % tasks.size()];
+    ASSERT_TRUE(SetForegroundWindow(third));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == third; }));
 
     SwitcherInstall install(settingsFor("OpenGL") + "NotifyUpdate = On\n[Render]\nOpacity = 100\n");
     std::system(("cp '" GLES_LIBRARY "' '" + install.folder() + "/'").c_str());
