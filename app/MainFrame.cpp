@@ -120,6 +120,8 @@ void ChMainFrame::onMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: PostQuitMessage(0); break;
     case WM_SETTINGCHANGE: guardOrientation(); break;
     case WM_WINDOWPOSCHANGED: checkForeground(); break;
+    // A shown window that the display uncovered gets its frame at once, not at the next tick.
+    case WM_PAINT: render(); break;
     case WM_MOUSEMOVE:
         if (s_pManager) s_pManager->MouseMove(x, y);
         break;

@@ -2,6 +2,7 @@
 // came from. Its picture, and the carousel's background, are taken from that screen, blended over
 // the skins and tinted as the settings say.
 #include "app/MainFrame.h"
+#include "app/UprightCapture.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
@@ -121,17 +122,9 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
         upright.createDibSelected(nWidth, nHeight);
         const auto* pRotated = static_cast<const WORD*>(rotated.bits());
         auto* pUpright = static_cast<WORD*>(upright.bits());
-        // The landscape image holds Hp x Wp pixels, so every read below stays inside it.
-        if (pRotated && pUpright && static_cast<long>(cx) * cy >= static_cast<long>(nWidth) * nHeight) {
-            for (int j = 0; j < nHeight; ++j) {
-                for (int i = 0; i < nWidth; ++i) {
-                    size_t nFrom = nOrientation == static_cast<int>(DMDO_270)
-                                       ? static_cast<size_t>(i) * nHeight + (nHeight - 1 - j)
-                                       : static_cast<size_t>(nWidth - 1 - i) * nHeight + j;
-                    pUpright[static_cast<size_t>(j) * nWidth + i] = pRotated[nFrom];
-                }
-            }
-        }
+        // The landscape image holds Hp x Wp pixels, so every read stays inside it.
+        if (pRotated && pUpright && static_cast<long>(cx) * cy >= static_cast<long>(nWidth) * nHeight)
+            turnUpright(pRotated, pUpright, nWidth, nHeight, nOrientation);
         hSource = upright.dc();
     }
 

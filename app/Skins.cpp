@@ -87,9 +87,12 @@ void ChMainFrame::createSkins() {
         loadSkin({settings.m_bScreenSkin, settings.m_sScreenSkin, m_screenSkin, L"ScreenSkin", L"Can't create screen skin from file %s, hResult: 0x%08X\n",
                   L"Can't get screen skin size, hResult: 0x%08X\n", L"Can't draw screen skin image on the DC, hResult: 0x%08X\n"},
                  m_pImagingFactory, sFolder);
+    // New tasks' placeholders are drawn on the screen skin (render/TaskLabel.cpp).
+    if (m_pRenderer) m_pRenderer->setScreenSkin(settings.m_bScreenSkin ? m_screenSkin.dc() : nullptr);
 }
 
 void ChMainFrame::destroySkins() {
+    if (m_pRenderer) m_pRenderer->setScreenSkin(nullptr);
     if (s_pSettings->m_bBackSkin) {
         m_backSkin.reset();
         log(L"BackSkin destroyed\n");

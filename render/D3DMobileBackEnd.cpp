@@ -160,6 +160,8 @@ void ChD3DMobileBackEnd::createBack() {
     m_pBackIndexBuffer->Unlock();
 }
 
+bool ChD3DMobileBackEnd::hasBackQuad() const { return (s_pSettings->m_dwBackColor >> 24) != 0; }
+
 // Drawn in its vertex colour, untextured; the stage is then left modulating the texture by the
 // vertex colour for the tasks. A quad that was not completely made is not drawn.
 void ChD3DMobileBackEnd::renderBack() {

@@ -230,6 +230,8 @@ void ChOpenGLBackEnd::createBack() {
     gles::backColour(s_pSettings->m_dwBackColor, m_afBackColor);
 }
 
+bool ChOpenGLBackEnd::hasBackQuad() const { return gles::hasBackQuad(s_pSettings->m_dwBackColor); }
+
 // Drawn untextured in the back colour; texturing is switched on again for the tasks.
 void ChOpenGLBackEnd::renderBack() {
     if (!gles::hasBackQuad(s_pSettings->m_dwBackColor)) return;

@@ -25,6 +25,7 @@ public:
     std::unique_ptr<ChTaskPicture> createPicture() override;
 
     void createBack() override;
+    bool hasBackQuad() const override;
     void renderBack() override;
     void setBlending(bool bOn) override;
 

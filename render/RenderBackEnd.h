@@ -68,9 +68,18 @@ public:
     // The back-colour quad that dims the captured screen behind the wheel, built once per task
     // list, drawn every frame and released with the task list; the GDI back ends have none.
     virtual void createBack() {}
+    // Whether the back end has that quad at all (OpenGL ES: only when Render/BackColor has alpha).
+    virtual bool hasBackQuad() const { return false; }
     virtual void renderBack() {}
     virtual void destroyBack() {}
     // Blending is off while the back window is drawn, so that it covers the previous frame
     // completely, and on again afterwards whatever Render/Alpha says.
     virtual void setBlending(bool /*bOn*/) {}
+
+    // The screen skin the frame loaded (null when none): new tasks' placeholders are drawn on it.
+    void setScreenSkin(HDC hSkin) { m_hScreenSkin = hSkin; }
+    HDC screenSkin() const { return m_hScreenSkin; }
+
+private:
+    HDC m_hScreenSkin = nullptr;
 };

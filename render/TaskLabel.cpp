@@ -5,6 +5,8 @@
 #include "device/kernel.h"
 #include "device/user.h"
 #include "diagnostics/Log.h"
+#include "render/DisplayParameters.h"
+#include "settings/Config.h"
 
 namespace {
 
@@ -59,8 +61,22 @@ void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtrin
     DrawTextW(hDC, sLabel.c_str(), -1, &text, 0);
 }
 
+// A picture of the skin's size (the 3D back ends') takes the skin as it is; the GDI back ends'
+// pictures, made at wheel scale, take it stretched.
+void drawScreenSkin(HDC hDC, HDC hSkin, int nWidth, int nHeight) {
+    int nSkinWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
+    int nSkinHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
+    if (nWidth == nSkinWidth && nHeight == nSkinHeight) {
+        BitBlt(hDC, 0, 0, nWidth, nHeight, hSkin, 0, 0, SRCCOPY);
+        return;
+    }
+    SetStretchBltMode(hDC, BILINEAR);
+    StretchBlt(hDC, 0, 0, nWidth, nHeight, hSkin, 0, 0, nSkinWidth, nSkinHeight, SRCCOPY);
+}
+
 void drawInfo(const TaskIdentity& task, HDC hDC, int nWidth, int nHeight) {
     fillRect(hDC, RECT{0, 0, nWidth, nHeight}, kPlaceholderGrey);
+    if (task.hScreenSkin) drawScreenSkin(hDC, task.hScreenSkin, nWidth, nHeight);
     ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", task.sWindowName.c_str(), task.sExeName.c_str(),
                                        static_cast<int>(windowProcessMemoryKB(task.hWnd)));
     drawLabel(hDC, sLabel, RECT{10, 10, nWidth - 20, 100});

@@ -15,7 +15,8 @@ DWORD windowProcessMemoryKB(HWND hWnd);
 // `nWidth`: a dark grey band reaching `nMarginBelow` pixels below the text, the text in white.
 void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow);
 
-// The placeholder picture of a task: the grey area, the label at its top left, the icon centred.
+// The placeholder picture of a task: the grey area (or the screen skin, when the task names one),
+// the label at its top left, the icon centred.
 void drawInfo(const TaskIdentity& task, HDC hDC, int nWidth, int nHeight);
 
 void fillRect(HDC hDC, const RECT& rect, COLORREF colour);

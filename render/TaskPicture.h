@@ -15,6 +15,9 @@ struct TaskIdentity {
     ChCtring sWindowName;
     ChCtring sExeName;
     ChCtring sExePath;  // lower case, for the shell icon
+    // The screen skin the placeholder is drawn on (Config/ScreenSkin), null when none is loaded;
+    // it is of the skin size (the screen's, halved with Render/TextureHalf).
+    HDC hScreenSkin = nullptr;
 };
 
 class ChTaskPicture {

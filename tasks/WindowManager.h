@@ -33,6 +33,8 @@ public:
     // One frame of the wheel into the back end's target.
     void render();
     void resetClock();
+    // The frame's dt from the clock reading dNow: never 0, so that every frame draws.
+    double frameTime(double dNow);
 
     // The stylus, with its position in pixels.
     void LButtonDown(int x, int y);

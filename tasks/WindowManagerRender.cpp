@@ -22,6 +22,21 @@ void stage(const wchar_t* szText) {
 
 void ChWindowManager::resetClock() { m_bClockStarted = false; }
 
+// Every frame the back end presents must have been drawn: a frame left undrawn shows a black
+// frame (OpenGL ES) or the previous session's last frame (GDI). So the first frame after
+// resetClock, and any frame whose clock reading equals the previous one, count as the shortest
+// frame instead of 0; the motion of such a frame is negligible and nothing divides by 0.
+double ChWindowManager::frameTime(double dNow) {
+    constexpr double kShortestFrame = 1e-6;
+    if (!m_bClockStarted) {
+        m_dLastFrame = dNow;
+        m_bClockStarted = true;
+    }
+    double dFrameTime = dNow - m_dLastFrame;
+    m_dLastFrame = dNow;
+    return dFrameTime > kShortestFrame ? dFrameTime : kShortestFrame;
+}
+
 void ChWindowManager::render() {
     if (m_bStopped) return;
     if (m_nTasks == 0) {
@@ -31,13 +46,7 @@ void ChWindowManager::render() {
     }
     stage(L"ChWindowManager::render.begin\n");
     double dNow = s_timer.seconds();
-    if (!m_bClockStarted) {
-        m_dLastFrame = dNow;
-        m_bClockStarted = true;
-    }
-    double dFrameTime = dNow - m_dLastFrame;
-    m_dLastFrame = dNow;
-    if (dFrameTime == 0.0) return;
+    double dFrameTime = frameTime(dNow);
 
     ChProfileSection frame(L"ChWindowManager::render");
     ChProfileSection removing(L"ChWindowManager::render.removing");
@@ -142,6 +151,8 @@ bool ChWindowManager::removeStep(double dFrameTime) {
 bool ChWindowManager::finishRemoval() {
     refresh();
     if (m_nTasks == 0) return false;
+    // The activation zoom may still run with one task fewer: its index must stay in the list.
+    if (m_nZoomIndex >= m_nTasks) m_nZoomIndex = m_nTasks - 1;
     m_frame.makeCurrent();
     m_bCoasting = false;
     m_bTapStops = false;
@@ -201,7 +212,8 @@ bool ChWindowManager::createBack() {
 
 void ChWindowManager::renderBack() { m_frame.renderer().renderBack(); }
 
+// Only a back end with a back-colour quad has one to destroy (and to log).
 void ChWindowManager::destroyBack() {
     m_frame.renderer().destroyBack();
-    if (s_pSettings->m_bLog && (s_pSettings->m_dwBackColor >> 24) != 0) trace(L"ChWindowManager::destroyBack\n");
+    if (s_pSettings->m_bLog && m_frame.renderer().hasBackQuad()) trace(L"ChWindowManager::destroyBack\n");
 }

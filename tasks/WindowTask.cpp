@@ -50,7 +50,7 @@ bool ChWindowTask::create(HWND hWnd) {
         m_sWindowName = szName;
     }
     m_pPicture = m_renderer.createPicture();
-    bool bResult = m_pPicture && m_pPicture->create(TaskIdentity{this, hWnd, m_sWindowName, m_sExeName, m_szExePath});
+    bool bResult = m_pPicture && m_pPicture->create(TaskIdentity{this, hWnd, m_sWindowName, m_sExeName, m_szExePath, m_renderer.screenSkin()});
     if (bResult && logOn()) trace(L"WindowTask create: 0x%08X, create success\n", HandleToULong(hWnd));
     return bResult;
 }

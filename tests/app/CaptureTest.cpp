@@ -2,8 +2,11 @@
 // process label, the skins behind the wheel, and the shell's foreground notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
@@ -14,6 +17,8 @@ namespace taskreel::test {
 namespace {
 
 const std::string kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
+
+std::string settingsFor(const std::string& render) { return "[Debug]\nLog = On\n[Config]\nRender = " + render + "\n"; }
 
 class CaptureTest : public ::testing::Test {
 protected:
@@ -82,6 +87,86 @@ TEST_F(CaptureTest, AForegroundChangeWhileHiddenAsksForAnUpdate) {
     SetForegroundWindow(FindWindowW(nullptr, L"xlogo"));
     EXPECT_TRUE(install.waitForLog("Notify, app1: xlogo, app2: ")) << install.newestLog();
     EXPECT_TRUE(install.waitForLog("ChWindowManager::updateForegroundWindow.GetForegroundWindow\n"));
+}
+
+// The screen once it has stopped changing, as 32-bit pixels row after row.
+std::vector<Pixel> settledScreen() {
+    std::vector<Pixel> previous, now;
+    auto read = [] {
+        ScreenReadBack screen;
+        std::vector<Pixel> pixels;
+        for (int y = 0; screen.read() && y < GetSystemMetrics(SM_CYSCREEN); ++y)
+            for (int x = 0; x < GetSystemMetrics(SM_CXSCREEN); ++x) pixels.push_back(screen.at(x, y));
+        return pixels;
+    };
+    waitUntil([&] {
+        now = read();
+        bool same = !now.empty() && now.size() == previous.size() &&
+                    std::equal(now.begin(), now.end(), previous.begin(), [](Pixel a, Pixel b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
+        previous = now;
+        return same;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(200));
+    return now;
+}
+
+int countOf(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+}
+
+// Disabled: with OpenGL ES and NotifyUpdate the switcher shown after pictures were taken while it
+// was hidden shows a black screen (the frames are drawn, nothing reaches the display), also before
+// the notification waited for the drawing. Enable it once that is mended.
+TEST_F(CaptureTest, DISABLED_APictureTakenOnAForegroundChangeShowsTheApplicationItNames) {
+    // OpenGL ES takes a picture of each new foreground application while hidden. The application
+    // after xeyes in the wheel comes in front, then xeyes, then that application again; the
+    // switcher, called up from it, shows xeyes' picture in the slot above, and that picture must
+    // be xeyes, not the other application half covered.
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") && FindWindowW(nullptr, L"xeyes") && FindWindowW(nullptr, L"xclock"); },
+                          std::chrono::seconds(10)));
+    std::vector<HWND> tasks;
+    for (const wchar_t* title : {L"xclock", L"xlogo", L"xeyes", L"Calculator"}) tasks.push_back(FindWindowW(nullptr, title));
+    HWND xeyesWindow = tasks[2];
+    std::sort(tasks.begin(), tasks.end(), [](HWND a, HWND b) { return HandleToULong(a) < HandleToULong(b); });
+    size_t xeyesIndex = static_cast<size_t>(std::find(tasks.begin(), tasks.end(), xeyesWindow) - tasks.begin());
+    HWND next = tasks[(xeyesIndex + 1) % tasks.size()];
+    // A third application in front first, so that each change below is a change.
+    HWND third = tasks[(xeyesIndex + 2) % tasks.size()];
+    ASSERT_TRUE(SetForegroundWindow(third));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == third; }));
+
+    SwitcherInstall install(settingsFor("OpenGL") + "NotifyUpdate = On\n[Render]\nOpacity = 100\n");
+    std::system(("cp '" GLES_LIBRARY "' '" + install.folder() + "/'").c_str());
+    auto program = install.start({"-hidden"});
+    ASSERT_TRUE(install.waitForLog("### Deactivated\n"));
+    const std::string updated = "ChWindowManager::updateForegroundWindow.itr->second->updateTexture(hFgndWnd);\n";
+    std::vector<Pixel> other, xeyes;
+    for (HWND window : {next, xeyesWindow, next}) {
+        int updates = countOf(install.newestLog(), updated);
+        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(waitUntil([&] { return countOf(install.newestLog(), updated) > updates; }, std::chrono::seconds(10)))
+            << install.newestLog();
+        (window == xeyesWindow ? xeyes : other) = settledScreen();
+    }
+    ASSERT_EQ(install.runToEnd({}), 1);
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n"));
+    std::vector<Pixel> shown = settledScreen();
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_EQ(shown.size(), xeyes.size());
+    ASSERT_EQ(shown.size(), other.size());
+    // The slot above the centred task: its picture at 0.8 spans x 48..432 and ends at row 40, so
+    // the rows 0..35 show the screenshot's rows 750..795.
+    long toXeyes = 0, toOther = 0;
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 60; x < 420; ++x) {
+            size_t source = static_cast<size_t>((y + 600) * 10 / 8) * width + static_cast<size_t>((x - 48) * 10 / 8);
+            const Pixel& p = shown[static_cast<size_t>(y) * width + x];
+            toXeyes += std::abs(p.r - xeyes[source].r) + std::abs(p.g - xeyes[source].g) + std::abs(p.b - xeyes[source].b);
+            toOther += std::abs(p.r - other[source].r) + std::abs(p.g - other[source].g) + std::abs(p.b - other[source].b);
+        }
+    }
+    EXPECT_LT(toXeyes * 3, toOther) << "difference to xeyes " << toXeyes << ", to the other application " << toOther;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "SwitcherInstall.h"
+#include "app/MainFrame.h"
 #include "device/host.h"
 #include "device/user.h"
 #include "support/DeviceSession.h"
@@ -46,6 +47,21 @@ TEST_F(StartupTest, StartedFromStartupWithTheSettingOffTheProgramEnds) {
     EXPECT_NE(install.newestLog().find("Program is started from startup and startup is disabled. Exiting.\n"), std::string::npos);
     EXPECT_NE(::access(shortcut().c_str(), F_OK), 0);
     EXPECT_EQ(install.newestLog().find("Creating timer thread"), std::string::npos);
+}
+
+TEST_F(StartupTest, ARestartAfterTheSettingWasTurnedOffEndsAStartupRun) {
+    // Started from the Startup folder with the setting on; the settings program turns it off and
+    // asks for a restart: the new pass, still started with "-startup", ends the program with -1.
+    SwitcherInstall install("[Debug]\nLog = On\n[Config]\nRender = GDI\n[StartUp]\nAutoStartUp = On\n");
+    auto program = install.start({"-hidden", "-startup"});
+    ASSERT_TRUE(install.waitForLog("### Deactivated\n")) << install.newestLog();
+    ASSERT_EQ(::access(shortcut().c_str(), F_OK), 0);
+    install.writeSettings("[Debug]\nLog = On\n[Config]\nRender = GDI\n[StartUp]\nAutoStartUp = Off\n");
+    HWND switcher = FindWindowW(L"TaskreelClass", L"Taskreel");
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(PostMessageW(switcher, UM_RESTART, 0, 0));
+    EXPECT_EQ(program->waitForExit(10000), 255);  // -1
+    EXPECT_NE(::access(shortcut().c_str(), F_OK), 0);
 }
 
 TEST_F(StartupTest, AnExistingShortcutIsLeftAsItIs) {

@@ -25,11 +25,13 @@ bool isPlaceholderGrey(Pixel p) { return p.isNear(50, 50, 50); }
 // four applications (xclock, xlogo, xeyes, xcalc) are its tasks, past the zoom-out of activation.
 class ShownSwitcher {
 public:
-    explicit ShownSwitcher(const std::string& settings) {
+    // `setUp` is a shell command run in the installation's folder before the start.
+    explicit ShownSwitcher(const std::string& settings, const std::string& setUp = "") {
         char pattern[] = "/tmp/gdi-frame-XXXXXX";
         m_folder = ::mkdtemp(pattern) ? pattern : "";
-        std::system(("cp '" TASKREEL_BINARY "' '" + m_folder + "/Taskreel'").c_str());
+        std::system(("cp '" TASKREEL_BINARY "' '" GLES_LIBRARY "' '" + m_folder + "/'").c_str());
         std::ofstream(m_folder + "/Taskreel.ini.txt") << settings;
+        if (!setUp.empty()) std::system(("cd '" + m_folder + "' && " + setUp).c_str());
         m_ready = m_device.started() &&
                   waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10));
         if (!m_ready) return;
@@ -100,6 +102,31 @@ TEST(RealtimeFrame, BoxesStandInTheirSlotsOverTheBackColour) {
     ASSERT_TRUE(screen.read());
     EXPECT_TRUE(isPlaceholderGrey(screen.at(420, 700)));  // the centred task too
 }
+
+// A screen skin is what new tasks' placeholders are drawn on: the neighbours' boxes show it, not
+// the grey. The skin is stretched onto the GDI back end's pictures and copied onto the OpenGL ES
+// back end's textures; either way a plain blue skin gives plain blue boxes.
+struct SkinCase {
+    const char* render;
+    const char* textureHalf;
+};
+
+class PlaceholderSkin : public ::testing::TestWithParam<SkinCase> {};
+
+TEST_P(PlaceholderSkin, NewTasksShowTheScreenSkin) {
+    ShownSwitcher switcher(std::string("[Debug]\nLog = On\n[Config]\nRender = ") + GetParam().render +
+                               "\nScreenSkin = Screen.png\n[Render]\nOpacity = 100\nTextureHalf = " + GetParam().textureHalf + "\n",
+                           "convert -size 60x100 xc:'#0000FF' Screen.png");
+    ASSERT_TRUE(switcher.ready());
+    expectProbesSettle([](const Probe& probe, Pixel p) { return !probe.box || p.isNear(0, 0, 255, 12); });
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, PlaceholderSkin,
+                         ::testing::Values(SkinCase{"GDI", "Off"}, SkinCase{"GDI", "On"}, SkinCase{"OpenGL", "Off"},
+                                           SkinCase{"OpenGL", "On"}),
+                         [](const ::testing::TestParamInfo<SkinCase>& test) {
+                             return std::string(test.param.render) + (std::string(test.param.textureHalf) == "On" ? "Half" : "Full");
+                         });
 
 }  // namespace
 }  // namespace taskreel::test

@@ -2,6 +2,7 @@
 // unrotated device, the Startup folder, the Active Application notification and the input panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "device/user.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
+#include "support/ScreenReadBack.h"
 
 using namespace taskreel::test;
 
@@ -122,11 +124,18 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
         return FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XCalc", nullptr) && FindWindowW(L"XClock", nullptr) &&
                FindWindowW(L"XLogo", nullptr);
     }));
-    // One switch at a time: the window manager takes activation requests in its own time.
+    // One switch at a time: the window manager takes activation requests in its own time, and a
+    // window is announced once it has been drawn (one replaced in front before that is not).
     for (const wchar_t* className : {L"XClock", L"XEyes", L"XCalc"}) {
         HWND window = FindWindowW(className, nullptr);
         ASSERT_TRUE(SetForegroundWindow(window));
         ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << device::toUtf8(className);
+        std::wstring suffix = std::wstring(L"\x1b") + className;
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> guard(seen.lock);
+            const std::wstring& last = seen.values.empty() ? std::wstring() : seen.values.back();
+            return last.size() >= suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
+        })) << device::toUtf8(className);
     }
     EXPECT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> guard(seen.lock);
@@ -144,6 +153,83 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(seen.values.size(), count);
     g_notifications = nullptr;
+}
+
+// The screen as 32-bit pixels, row after row.
+std::vector<Pixel> readScreen() {
+    ScreenReadBack screen;
+    std::vector<Pixel> pixels;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (int y = 0; screen.read() && y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(screen.at(x, y));
+    return pixels;
+}
+
+int differingPixels(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) ? 1 : 0;
+    return count;
+}
+
+// What the screen showed when the notification named xeyes, read inside the callback as a
+// screenshot on the notification is taken.
+struct ScreenAtNotification {
+    std::mutex lock;
+    std::vector<Pixel> pixels;
+    bool taken = false;
+};
+
+ScreenAtNotification* g_screenAtXeyes = nullptr;
+
+void readScreenOnXeyes(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
+    std::wstring value(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
+    if (value.rfind(L"xeyes\x1b", 0) != 0 || !g_screenAtXeyes) return;
+    std::vector<Pixel> pixels = readScreen();
+    std::lock_guard<std::mutex> guard(g_screenAtXeyes->lock);
+    g_screenAtXeyes->pixels = std::move(pixels);
+    g_screenAtXeyes->taken = true;
+}
+
+TEST_F(ShellTest, ANewForegroundApplicationIsAnnouncedOnceItsWindowIsDrawn) {
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XCalc", nullptr); }));
+    HWND calculator = FindWindowW(L"XCalc", nullptr);
+    HWND xeyes = FindWindowW(L"XEyes", nullptr);
+    ASSERT_TRUE(SetForegroundWindow(calculator));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == calculator; }));
+    std::vector<Pixel> previous;
+    ASSERT_TRUE(waitUntil([&] {  // the calculator drawn and still
+        std::vector<Pixel> now = readScreen();
+        bool still = !now.empty() && differingPixels(now, previous) == 0;
+        previous = std::move(now);
+        return still;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(200)));
+
+    ScreenAtNotification seen;
+    g_screenAtXeyes = &seen;
+    HREGNOTIFY notify = nullptr;
+    ASSERT_EQ(RegistryNotifyCallback(HKEY_CURRENT_USER, L"System\\State\\Shell", L"Active Application", readScreenOnXeyes, 0,
+                                     nullptr, &notify),
+              S_OK);
+    ASSERT_TRUE(SetForegroundWindow(xeyes));
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> guard(seen.lock);
+        return seen.taken;
+    }, std::chrono::seconds(10)));
+    std::vector<Pixel> settled;
+    ASSERT_TRUE(waitUntil([&] {  // xeyes drawn and still: the pointer does not move
+        std::vector<Pixel> now = readScreen();
+        bool still = !now.empty() && differingPixels(now, settled) == 0;
+        settled = std::move(now);
+        return still;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(200)));
+    ASSERT_EQ(RegistryCloseNotification(notify), S_OK);
+    g_screenAtXeyes = nullptr;
+    std::lock_guard<std::mutex> guard(seen.lock);
+    // Beyond a few pixels (the panel's clock may turn meanwhile) the screen at the notification
+    // is the drawn xeyes, which is far from the calculator.
+    EXPECT_GT(differingPixels(previous, settled), 20000) << "xeyes looks like the calculator";
+    EXPECT_LT(differingPixels(seen.pixels, settled), 2000) << "the screen at the notification was not yet xeyes";
 }
 
 TEST_F(ShellTest, InputPanelIsTheKeyboardSwitchedOnAndOff) {

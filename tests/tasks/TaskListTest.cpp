@@ -145,5 +145,108 @@ TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
     ::unlink(log.c_str());
 }
 
+TEST_F(TaskListTest, ARemovalEndingDuringTheActivationZoomKeepsTheZoomingTaskInTheList) {
+    // The last of three tasks zooms out while it is pushed off the screen to the right, where
+    // Hide sends it: the frame that hides it leaves two tasks, and the zoom goes on with one of
+    // them instead of a slot past the list.
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    m_settings.m_eRemoveRight = RemoveActionType::Hide;
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 3);
+    HWND hidden = manager.task(2)->m_hWnd;
+    manager.zoomOutFrom(hidden);
+    ASSERT_TRUE(manager.m_bZoomOut);
+    ASSERT_EQ(manager.m_nZoomIndex, 2);
+    manager.m_nTouched = 2;
+    manager.m_bRemoving = true;
+    manager.m_bDragLeft = false;
+    manager.task(2)->m_nX = 4 * s_nScreenWidth;
+    manager.resetClock();
+    manager.render();
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    ASSERT_EQ(manager.taskCount(), 2);
+    EXPECT_EQ(manager.m_nZoomIndex, 1);
+    manager.render();  // the zoom's next frame draws a task of the list
+    EXPECT_EQ(manager.taskCount(), 2);
+}
+
+TEST_F(TaskListTest, TouchingACoastingWheelStopsItAndSwitchesOnlyWhenKinetic) {
+    // A tap on the centred task of a coasting wheel: Continuous only stops; Kinetic stops and
+    // switches to the task under the stylus.
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    for (ScrollType type : {ScrollType::Continuous, ScrollType::Kinetic}) {
+        m_settings.m_eScrollType = type;
+        ChWindowManager& manager = refreshed();
+        ASSERT_EQ(manager.taskCount(), 3);
+        manager.m_bSwitching = manager.m_bZoomOut = false;
+        manager.m_nOffset = s_nScreenHeight / 2;  // the first task centred
+        manager.m_bCoasting = true;
+        manager.m_dSpeed = 500.0;
+        manager.LButtonDown(240, 400);
+        manager.LButtonUp(240, 400);
+        EXPECT_FALSE(manager.m_bCoasting) << static_cast<int>(type);
+        EXPECT_EQ(manager.m_bSwitching, type == ScrollType::Kinetic) << static_cast<int>(type);
+        if (manager.m_bSwitching) {
+            EXPECT_EQ(manager.m_nZoomIndex, 0);
+        }
+    }
+}
+
+TEST_F(TaskListTest, TappingTheCopyBeforeTheFirstTaskOpensTheLastOneInItsPlace) {
+    for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 3);
+    manager.m_bSwitching = manager.m_bZoomOut = false;
+    manager.m_bCoasting = false;
+    manager.m_nOffset = s_nScreenHeight / 2;  // the first task centred (rows 80..720 of 800)
+    // Above it the copy of the last task ends at row 40.
+    manager.LButtonDown(240, 30);
+    manager.LButtonUp(240, 30);
+    ASSERT_TRUE(manager.m_bSwitching);
+    EXPECT_TRUE(manager.m_bWrapBefore);
+    EXPECT_FALSE(manager.m_bWrapAfter);
+    EXPECT_EQ(manager.m_nZoomIndex, 2);
+    // The picture grows where it was tapped: the wheel moves to centre the slot before the first.
+    EXPECT_EQ(manager.m_nSwitchTo, s_nScreenHeight / 2 + 680);
+}
+
+TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
+    // The default settings list manila.exe as No Action and shell32.exe as Hide, whatever the case
+    // of the file name: Remove then leaves Manila in place and hides the shell's window.
+    char pattern[] = "/tmp/on-remove-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    for (const char* name : {"Manila", "shell32"}) {
+        std::system(("cp '" TASKREEL_TESTAPP "' '" + folder + "/" + name + "'").c_str());
+        m_apps.push_back(std::make_unique<ChildProcess>(folder + "/" + name, std::vector<std::string>{"--title", name}));
+    }
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Manila") && FindWindowW(nullptr, L"shell32"); }, std::chrono::seconds(10)));
+    m_settings.m_eRemoveRight = RemoveActionType::Remove;
+    ChWindowManager& manager = refreshed();
+    ChWindowTask* manila = manager.findTask(FindWindowW(nullptr, L"Manila"));
+    ChWindowTask* shell = manager.findTask(FindWindowW(nullptr, L"shell32"));
+    ASSERT_NE(manila, nullptr);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(manila->m_eOnRemove, OnRemoveType::NoAction);
+    EXPECT_EQ(shell->m_eOnRemove, OnRemoveType::Hide);
+
+    // Manila, centred, does not follow a drag to the right past the dead zone.
+    manager.m_bSwitching = manager.m_bZoomOut = manager.m_bCoasting = false;
+    int index = manila == manager.task(0) ? 0 : 1;
+    manager.m_nOffset = s_nScreenHeight / 2 - index * 680;
+    manager.LButtonDown(240, 400);
+    manager.MouseMove(360, 400);
+    EXPECT_EQ(manila->m_nX, s_nScreenWidth / 2);
+    EXPECT_FALSE(manager.m_bRemoving);
+    manager.LButtonUp(360, 400);
+    // The shell's window does.
+    manager.m_nOffset = s_nScreenHeight / 2 - (1 - index) * 680;
+    manager.LButtonDown(240, 400);
+    manager.MouseMove(360, 400);
+    EXPECT_EQ(shell->m_nX, s_nScreenWidth / 2 + 120);
+    manager.m_bRemoving = false;
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 }  // namespace
 }  // namespace taskreel::test

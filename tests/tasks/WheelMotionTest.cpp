@@ -185,4 +185,47 @@ TEST_F(WheelMotionTest, FreezeHoldsTheWheelAfterACentreCrossing) {
     EXPECT_DOUBLE_EQ(m_manager->m_dSpeed, 1200.0);
 }
 
+// Every frame draws: the first after resetClock and one whose clock reading equals the last count
+// as a frame of almost no time, never 0; the others take the time between the readings.
+TEST_F(WheelMotionTest, TheFrameClockNeverGivesAnEmptyFrame) {
+    ChWindowManager& wheel = *m_manager;
+    wheel.resetClock();
+    double first = wheel.frameTime(m_now);
+    EXPECT_GT(first, 0.0);
+    EXPECT_LT(first, 0.001);
+    double same = wheel.frameTime(m_now);
+    EXPECT_GT(same, 0.0);
+    EXPECT_LT(same, 0.001);
+    EXPECT_DOUBLE_EQ(wheel.frameTime(m_now + 0.25), 0.25);
+    wheel.resetClock();  // the next activation starts afresh, however long the switcher was hidden
+    EXPECT_LT(wheel.frameTime(m_now + 60.0), 0.001);
+}
+
+// The motor runs when a slot centre crosses the middle row, with every scroll type but Snap,
+// which vibrates only when its snap arrives (SnapLandsOneSlotFurtherExactly).
+TEST_F(WheelMotionTest, ACentreCrossingSwitchesTheMotorOnExceptInSnap) {
+    const struct {
+        ScrollType type;
+        bool vibrates;
+    } cases[] = {{ScrollType::Continuous, true}, {ScrollType::Kinetic, true}, {ScrollType::KineticSnap, true}, {ScrollType::Snap, false}};
+    for (const auto& c : cases) {
+        m_settings.m_eScrollType = c.type;
+        m_settings.m_nVibrate = 50;
+        m_settings.m_nFreeze = 0;
+        m_manager->m_bCoasting = false;
+        m_manager->m_nOffset = 150;  // a slot centre just above the middle row (160)
+        frames(1, 1.0 / 60.0);
+        m_frame.m_abVibration.clear();
+        m_frame.m_nTimerStarts = 0;
+        m_manager->m_nOffset = 170;  // and now just below it
+        frames(1, 1.0 / 60.0);
+        EXPECT_EQ(m_frame.m_abVibration, c.vibrates ? std::vector<bool>{true} : std::vector<bool>{}) << static_cast<int>(c.type);
+        EXPECT_EQ(m_frame.m_nTimerStarts, c.vibrates ? 1 : 0) << static_cast<int>(c.type);
+        m_frame.m_abVibration.clear();
+        m_manager->m_nOffset = 175;  // no crossing: nothing more
+        frames(1, 1.0 / 60.0);
+        EXPECT_TRUE(m_frame.m_abVibration.empty() || !m_frame.m_abVibration.back()) << static_cast<int>(c.type);
+    }
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 //  - Active Application. HKEY_CURRENT_USER\System\State\Shell "Active Application" is the only
 //    value that can be watched. Its value is the foreground window's title and class separated by
 //    ESC (27), as a wide string with its terminator; the callback runs on a thread of the layer
-//    each time the window manager changes the foreground window.
+//    each time the window manager changes the foreground window, once the new window has been
+//    drawn (its drawing paused, at most two seconds on), so that the screen then shows it. A
+//    window replaced in front before that is not announced.
 //  - Input panel. The Matchbox keyboard in daemon mode is the input panel: switched on and off
 //    with the _MB_IM_INVOKER_COMMAND message. Where no keyboard runs, the panel's rectangle and
 //    state are remembered by the process, so the programs behave the same.
