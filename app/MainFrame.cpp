@@ -59,7 +59,10 @@ bool ChMainFrame::create(HINSTANCE hInstance) {
     m_hInstance = hInstance;
     m_pRenderer = createRenderBackEnd(s_pSettings->m_eRender);
     if (logOn()) trace(L"Creating application\n");
-    if (!updateStartupShortcut()) return false;
+    if (!updateStartupShortcut()) {
+        m_szStartFailure = L"started from the Startup folder while StartUp/AutoStartUp is off";
+        return false;
+    }
 
     m_nSavedOrientation = displayOrientation();
     resetOrientation();
@@ -73,11 +76,13 @@ bool ChMainFrame::create(HINSTANCE hInstance) {
     wndClass.lpszClassName = kClassName;
     if (!RegisterClassW(&wndClass)) {
         if (logOn()) trace(L"Can't register window class\n");
+        m_szStartFailure = L"the window class could not be registered";
         return false;
     }
     if (!CreateWindowExW(0, kClassName, kWindowTitle, WS_VISIBLE, 0, 0, s_nScreenWidth, s_nScreenHeight, nullptr, nullptr,
                          hInstance, nullptr)) {
         if (logOn()) trace(L"Can't create main window\n");
+        m_szStartFailure = L"the main window could not be created (is DISPLAY a running device?)";
         return false;
     }
     hideWindow();
@@ -90,13 +95,17 @@ bool ChMainFrame::create(HINSTANCE hInstance) {
         if (FAILED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IImagingFactory,
                                     reinterpret_cast<void**>(&m_pImagingFactory)))) {
             if (logOn()) trace(L"Imaging factory can't be created\n");
+            m_szStartFailure = L"the Imaging factory for the skins could not be created";
             return false;
         }
         if (logOn()) trace(L"Imaging factory created\n");
         createSkins();
     }
 
-    if (!createTimer()) return false;
+    if (!createTimer()) {
+        m_szStartFailure = L"the vibration timer could not be started";
+        return false;
+    }
     if (logOn()) trace(L"Application created\n");
     return true;
 }
@@ -293,7 +302,11 @@ void ChMainFrame::destroy() {
 }
 
 // The render back end of the pass: picked in create, created here, and forwarded to.
-bool ChMainFrame::createRenderer() { return m_pRenderer && m_pRenderer->create(m_hWnd); }
+bool ChMainFrame::createRenderer() {
+    if (m_pRenderer && m_pRenderer->create(m_hWnd)) return true;
+    if (m_pRenderer) m_szStartFailure = m_pRenderer->failureReason();
+    return false;
+}
 
 void ChMainFrame::render() {
     if (!m_bActive) return;

@@ -31,6 +31,8 @@ public:
     // Picks the render back end that Config/Render selects (created later by createRenderer),
     // registers and creates the window, loads the skins and starts the vibration timer.
     bool create(HINSTANCE hInstance);
+    // Why create or createRenderer failed, in words for the person who started the program.
+    const wchar_t* startFailure() const { return m_szStartFailure; }
     void waitApps();
     void run();
     void destroy();
@@ -86,6 +88,7 @@ public:
     int m_nSavedOrientation;
     // The pass's render back end, picked by create.
     std::unique_ptr<ChRenderBackEnd> m_pRenderer;
+    const wchar_t* m_szStartFailure = L"a start-up step failed";
 
 private:
     // One frame of the back end draws the wheel and asks whether the switcher is still shown.

@@ -1,5 +1,7 @@
 // Taskreel's entry: one instance per device, and passes of the restart loop, each with freshly
 // read settings. Exit codes: 1 handed over to a running instance, 0 quit, -1 a creation failed.
+#include <cstdio>
+
 #include "app/MainFrame.h"
 #include "app/TexUpdateThread.h"
 #include "diagnostics/Log.h"
@@ -25,6 +27,14 @@ bool handOverToRunningInstance() {
     return true;
 }
 
+// A pass that could not start says why on standard error, in one line, whether or not the report
+// log is on (the log has every step when it is).
+void reportStartFailure(const wchar_t* szReason) {
+    char szText[512] = "";
+    WideCharToMultiByte(CP_UTF8, 0, szReason, -1, szText, sizeof szText, nullptr, nullptr);
+    std::fprintf(stderr, "Taskreel: %s\n", szText);
+}
+
 // One pass; false when a creation step failed and the program must end with -1.
 bool runPass(HINSTANCE hInstance) {
     s_bRestart = false;
@@ -35,9 +45,15 @@ bool runPass(HINSTANCE hInstance) {
     startProfiler(settings.m_bProfile);
 
     s_pFrame = new ChMainFrame();
-    if (!s_pFrame->create(hInstance)) return false;
-    s_pFrame->waitApps();
-    if (!s_pFrame->createRenderer()) return false;
+    bool bCreated = s_pFrame->create(hInstance);
+    if (bCreated) {
+        s_pFrame->waitApps();
+        bCreated = s_pFrame->createRenderer();
+    }
+    if (!bCreated) {
+        reportStartFailure(s_pFrame->startFailure());
+        return false;
+    }
     (new ChWindowManager(*s_pFrame))->refresh();
     s_pFrame->captureScreen(s_pManager->findTask(s_hPrevForegroundWnd));
     if (logOn()) trace(L"WinMain: Screen captured\n");

@@ -58,8 +58,14 @@ bool ChOpenGLBackEnd::capturesAtHalfSize() const { return s_pSettings->m_bTextur
 
 std::unique_ptr<ChTaskPicture> ChOpenGLBackEnd::createPicture() { return std::make_unique<ChOpenGLPicture>(*this); }
 
+const wchar_t* ChOpenGLBackEnd::failureReason() const {
+    return m_bLibraryMissing ? L"the OpenGL ES library libGLES_CM.dll was not found beside the program, in its lib folder or on the system"
+                             : L"OpenGL ES could not be set up on this display";
+}
+
 bool ChOpenGLBackEnd::createOpenGL() {
-    if (!loadOpenGL()) return false;
+    m_bLibraryMissing = !loadOpenGL();
+    if (m_bLibraryMissing) return false;
     m_hEglDC = GetDC(m_hWnd);
     m_eglDisplay = s_gles.eglGetDisplay(m_hEglDC);
     if (m_eglDisplay == EGL_NO_DISPLAY) {

@@ -14,6 +14,7 @@
 class ChOpenGLBackEnd : public ChRenderBackEnd {
 public:
     bool create(HWND hWnd) override;
+    const wchar_t* failureReason() const override;
     void render(ChFrameContent& content) override { renderGL(content); }
     bool makeCurrent() override { return makeCurrentGL(); }
     void clearCurrent() override { clearCurrentGL(); }
@@ -42,6 +43,7 @@ private:
     void destroyOpenGL();
 
     HWND m_hWnd = nullptr;
+    bool m_bLibraryMissing = false;  // the last create failed for want of the library
     HDC m_hEglDC = nullptr;
     EGLDisplay m_eglDisplay = EGL_NO_DISPLAY;
     EGLSurface m_eglSurface = EGL_NO_SURFACE;

@@ -26,6 +26,9 @@ public:
 
     // Creates the back end's state for the main window, logging each step; false ends the pass.
     virtual bool create(HWND hWnd) = 0;
+    // Why create failed, in words for the person who started the program (the report log, when
+    // on, has every step).
+    virtual const wchar_t* failureReason() const { return L"the render back end could not be created"; }
     // One frame: prepare the target, let the frame draw the wheel, and put the result on the
     // screen while the switcher is still shown.
     virtual void render(ChFrameContent& content) = 0;

@@ -24,10 +24,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -94,6 +99,24 @@ const Mesa& mesa() {
     return bound;
 }
 
+// Mesa can spin inside one call on a connection whose server went away (its image upload then
+// loops on a request size of zero), so a check after the call would never run. A thread of its own
+// waits for the server to hang up the display's socket (it reads nothing) and ends the program as
+// the rest of the layer does, unless DISPLAY names another display by then (a test process that
+// stops its device lets go of it first).
+void watchDisplaySocket(Display* display) {
+    int fd = ConnectionNumber(display);
+    std::string name = DisplayString(display);
+    std::thread([fd, name] {
+        pollfd entry{fd, POLLRDHUP, 0};
+        while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+        }
+        if ((entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return;  // closed by us, or poll failed
+        const char* current = std::getenv("DISPLAY");
+        if (current != nullptr && name == current) device::x11::displayLost(name.c_str());
+    }).detach();
+}
+
 // The device's X display, opened once: Mesa identifies an EGL display by this pointer.
 Display* deviceDisplay() {
     static std::mutex lock;
@@ -101,7 +124,10 @@ Display* deviceDisplay() {
     std::lock_guard<std::mutex> guard(lock);
     if (display == nullptr) {
         display = XOpenDisplay(nullptr);
-        if (display != nullptr) device::x11::watchForLostDisplays();
+        if (display != nullptr) {
+            device::x11::watchForLostDisplays();
+            watchDisplaySocket(display);
+        }
     }
     return display;
 }

@@ -1,7 +1,9 @@
 // The per-thread X connections of x11.h and the one wait every area's X waits go through.
+#include <errno.h>  // program_invocation_short_name
 #include <poll.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -49,11 +51,25 @@ void endIfLost(const std::string& name) {
     displayLost(name.c_str());
 }
 
+// A program without a display can do nothing a person would see: it says so once, on standard
+// error, in the words of its own name (the calls that needed the display then fail as usual).
+void sayDisplayUnavailable(const std::string& name) {
+    static std::once_flag said;
+    std::call_once(said, [&name] {
+        std::string line = std::string(program_invocation_short_name) +
+                           (name.empty() ? ": no display: DISPLAY is not set\n" : ": cannot open the display " + name + "\n");
+        std::fputs(line.c_str(), stderr);
+    });
+}
+
 std::shared_ptr<Connection> open(const std::string& name) {
     static std::once_flag threads;
     std::call_once(threads, [] { XInitThreads(); });
     Display* display = XOpenDisplay(name.c_str());
-    if (!display) return nullptr;
+    if (!display) {
+        sayDisplayUnavailable(name);
+        return nullptr;
+    }
     auto connection = std::make_shared<Connection>();
     connection->display = display;
     connection->screen = DefaultScreen(display);
