@@ -33,6 +33,13 @@ public:
     // One frame of the wheel into the back end's target.
     void render();
     void resetClock();
+    // Whether the picture still changes without input: motion, snap, zoom, a removal, a task
+    // springing back, the motor still to be switched off. When it does not, the frame may stop
+    // drawing until input or a new picture arrives.
+    bool isAnimating() const;
+    // After frames paused, the next frame's time step starts now rather than at the last frame
+    // before the pause, which the wheel would otherwise take as one long step.
+    void resumeClock();
 
     // The stylus, with its position in pixels.
     void LButtonDown(int x, int y);
