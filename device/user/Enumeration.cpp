@@ -51,6 +51,7 @@ namespace {
 
 thread_local Window t_listedWindow = 0;
 thread_local const x11::ListedWindow* t_pListedFacts = nullptr;
+thread_local x11::PingRound* t_pPings = nullptr;
 
 }  // namespace
 
@@ -58,7 +59,16 @@ const x11::ListedWindow* listedFacts(HWND window) {
     return t_pListedFacts && t_listedWindow == xidOf(window) ? t_pListedFacts : nullptr;
 }
 
-void forgetListedFacts() { t_pListedFacts = nullptr; }
+x11::PingRound* listedPings() { return t_pPings; }
+
+void forgetListedFacts() {
+    t_pListedFacts = nullptr;
+    t_pPings = nullptr;
+}
+
+PingScope::PingScope(x11::PingRound& round) : m_pSaved(t_pPings) { t_pPings = &round; }
+
+PingScope::~PingScope() { t_pPings = m_pSaved; }
 
 ListedScope::ListedScope(Window window, const x11::ListedWindow& facts) : m_savedWindow(t_listedWindow), m_pSavedFacts(t_pListedFacts) {
     t_listedWindow = window;
@@ -83,6 +93,11 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
     std::vector<Window> windows = x11::topLevelWindows(connection->display);
     // What callbacks usually ask about each window is read for all of them in one round trip.
     std::vector<x11::ListedWindow> facts = x11::windowsAtOnce(connection->display, windows);
+    std::vector<Window> pingable;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (facts[i].exists && facts[i].pingable) pingable.push_back(windows[i]);
+    x11::PingRound pings(std::move(pingable));
+    PingScope pingScope(pings);
     for (size_t i = 0; i < windows.size(); ++i) {
         ListedScope scope(windows[i], facts[i]);
         if (!callback(hwndOf(windows[i]), lParam)) break;

@@ -119,7 +119,8 @@ LRESULT sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, i
         return 0;
     }
     bool pingable = listed ? listed->pingable : x11::supportsProtocol(display, xid, "_NET_WM_PING");
-    if (timeoutMs >= 0 && pingable && !x11::pingAnswered(xid, timeoutMs)) {
+    x11::PingRound* pings = listedPings();
+    if (timeoutMs >= 0 && pingable && !(pings ? pings->answered(xid, timeoutMs) : x11::pingAnswered(xid, timeoutMs))) {
         SetLastError(ERROR_TIMEOUT);
         return 0;
     }

@@ -148,6 +148,30 @@ struct ListedWindow {
     DWORD pid = 0;          // _NET_WM_PID; 0 when the window has none (windowProcess asks further)
 };
 std::vector<ListedWindow> windowsAtOnce(Display* display, const std::vector<Window>& windows);
+
+// Pings for many windows at once on the thread's watch connection: each window's ping goes out
+// when first asked for, and the first request also sends the pings of every window named at the
+// round's start, so that their answers come back together. answered() waits up to `timeoutMs`
+// for one window's answer, keeping the other answers that arrive meanwhile. One round at a time
+// per thread; pingAnswered must not be used on the thread while a round lasts.
+class PingRound {
+public:
+    explicit PingRound(std::vector<Window> windows);
+    ~PingRound();
+    PingRound(const PingRound&) = delete;
+    PingRound& operator=(const PingRound&) = delete;
+    bool answered(Window window, int timeoutMs);
+
+private:
+    void start();
+    void send(Window window);
+    void take(Display* display);
+    std::vector<Window> m_pending;
+    std::vector<std::pair<Window, long>> m_sent;
+    std::vector<Window> m_answered;
+    bool m_started = false;
+    Connection* m_watch = nullptr;
+};
 bool screenSize(Display* display, int& width, int& height);
 
 // ---- Requests to a client or to the window manager ----
