@@ -71,6 +71,15 @@ public:
     CloneRegistry m_mWindowNames;
     CloneRegistry m_mProcessNames;
     ClonePairRegistry m_mWindowProcessNames;
+    // The executable of each window's process, which cannot change while the window lives: asked
+    // once, kept while the window is listed and its process runs (a window id of a client that
+    // went may be given to a new window), dropped by the first refresh that no longer lists it.
+    struct ProcessFacts {
+        DWORD dwProcessId = 0;
+        ChCtring sExePath;
+        bool bListed = false;
+    };
+    std::map<HWND, ProcessFacts, WindowOrder> m_mProcesses;
     ChWindowTask** m_pTasks;
     int m_nTasks;
     int m_nOffset;
@@ -122,6 +131,9 @@ private:
     void createNewTasks();
     void fillArray();
     bool passesFilter(HWND hWnd);
+    // The full path of the window's executable ("" when unknown), from m_mProcesses when it knows.
+    ChCtring executableOf(HWND hWnd);
+    void dropUnlistedProcesses();
     bool hasBackTask() const;
     void vibrate();
     void snapApproach(double dFrameTime);
