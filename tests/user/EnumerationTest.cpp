@@ -156,20 +156,41 @@ WindowReading readWindow(HWND window) {
 }
 
 TEST_F(EnumerationTest, ACallbackReadsWhatTheCallsSayOutsideAnEnumeration) {
-    std::vector<std::pair<HWND, WindowReading>> inside;
-    EnumWindows(
-        [](HWND window, LPARAM list) {
-            reinterpret_cast<std::vector<std::pair<HWND, WindowReading>>*>(list)->emplace_back(window, readWindow(window));
-            return TRUE;
+    using Readings = std::vector<std::pair<HWND, WindowReading>>;
+    auto outside = [](const Readings& list) {
+        Readings result;
+        for (const auto& entry : list) result.emplace_back(entry.first, readWindow(entry.first));
+        return result;
+    };
+    // The window manager may still be placing the applications of a fresh device: an enumeration
+    // counts once the readings outside, before and after it, agree with each other. A layer that
+    // answered callbacks wrongly would never agree.
+    Readings inside, before, after;
+    bool agreed = waitUntil(
+        [&] {
+            inside.clear();
+            EnumWindows(
+                [](HWND window, LPARAM list) {
+                    reinterpret_cast<Readings*>(list)->emplace_back(window, readWindow(window));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&inside));
+            after = outside(inside);
+            bool still = before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(), [](const auto& x, const auto& y) {
+                             return x.first == y.first && x.second == y.second;
+                         });
+            before = after;
+            return still && std::equal(inside.begin(), inside.end(), after.begin(), [](const auto& x, const auto& y) { return x.second == y.second; });
         },
-        reinterpret_cast<LPARAM>(&inside));
+        std::chrono::seconds(10));
     ASSERT_GE(inside.size(), 5u);
-    int titled = 0;
-    for (const auto& [window, reading] : inside) {
-        SCOPED_TRACE(testing::Message() << "window " << window);
-        EXPECT_TRUE(reading == readWindow(window));
-        titled += !reading.title.empty() && reading.answered;
+    for (size_t i = 0; i < inside.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "window " << inside[i].first);
+        EXPECT_TRUE(inside[i].second == after[i].second);
     }
+    EXPECT_TRUE(agreed);
+    int titled = 0;
+    for (const auto& [window, reading] : inside) titled += !reading.title.empty() && reading.answered;
     EXPECT_GE(titled, 4);  // the four applications at least answered with their titles
 }
 
