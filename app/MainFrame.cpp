@@ -23,11 +23,21 @@ namespace {
 const wchar_t* const kClassName = L"TaskreelClass";
 const wchar_t* const kWindowTitle = L"Taskreel";
 constexpr int kIconResource = 101;
-// While shown the switcher draws one frame per display refresh: the frame timer ticks once per
-// refresh, and only after every other waiting message.
+// While the picture changes the switcher draws one frame per display refresh: the frame timer
+// ticks once per refresh, and only after every other waiting message.
 constexpr UINT_PTR kFrameTimer = 1;
+// While the wheel is shown and still no frame is drawn and the frame timer is stopped; this slow
+// timer then notices another application coming to the front, which the frame tick noticed
+// before each frame.
+constexpr UINT_PTR kForegroundTimer = 2;
+constexpr UINT kForegroundPeriod = 250;
+// Frames go on until this many in a row found the picture still: the frame right after a change
+// may be one the wheel skips (the first after its clock was reset has no time step), and the
+// change must still be drawn.
+constexpr int kStillFramesBeforePause = 2;
 
 bool logOn() { return s_pSettings->m_bLog; }
+bool renderLogOn() { return s_pSettings->m_bLog && s_pSettings->m_bRenderDebug; }
 
 bool commandLineHas(const wchar_t* szOption) { return ChCtring(GetCommandLineW()).toLower().contains(szOption); }
 
@@ -51,7 +61,8 @@ int displayOrientation() {
 
 ChMainFrame::ChMainFrame()
     : m_hInstance(nullptr), m_hWnd(nullptr), m_bActive(true), m_hTimerThread(nullptr), m_hTimerMutex(nullptr), m_hTimerExitEvent(nullptr),
-      m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr), m_nSavedOrientation(DMDO_0) {}
+      m_hTimerStartEvent(nullptr), m_hNotify(nullptr), m_pImagingFactory(nullptr), m_nSavedOrientation(DMDO_0),
+      m_bFramesPaused(false), m_nStillFrames(0) {}
 
 ChMainFrame::~ChMainFrame() = default;
 
@@ -245,7 +256,10 @@ void ChMainFrame::runActivePhase() {
     if (s_pManager) s_pManager->resetClock();
     s_hPrevForegroundWnd = GetForegroundWindow();
 
-    // Every waiting message is handled before the frame tick, which comes once per refresh.
+    // Every waiting message is handled before the frame tick, which comes once per refresh while
+    // the picture changes. The frame after activation is always drawn.
+    m_bFramesPaused = false;
+    m_nStillFrames = 0;
     SetTimer(m_hWnd, kFrameTimer, 0, nullptr);
     MSG msg;
     for (;;) {
@@ -253,18 +267,67 @@ void ChMainFrame::runActivePhase() {
             s_bQuit = true;
             break;
         }
-        if (msg.message != WM_TIMER || msg.hwnd != m_hWnd || msg.wParam != kFrameTimer) {
+        bool bOwnTimer = msg.message == WM_TIMER && msg.hwnd == m_hWnd;
+        if (bOwnTimer && msg.wParam == kFrameTimer) {
+            onFrameTick();
+        } else if (bOwnTimer && msg.wParam == kForegroundTimer) {
+            if (renderLogOn()) trace(L"ChMainFrame::checkForeground still\n");
+            checkForeground();
+        } else {
             DispatchMessageW(&msg);
-            continue;
+            if (m_bActive && changesPicture(msg.message)) wakeFrames();
         }
-        checkForeground();
-        render();
         if (!m_bActive || s_bRestart) break;
     }
     KillTimer(m_hWnd, kFrameTimer);
+    KillTimer(m_hWnd, kForegroundTimer);
 
     if (bHighPriority && !SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) && logOn())
         trace(L"ChMainFrame::run.SetThreadPriority NORMAL failed, GetLastError: %d\n", GetLastError());
+}
+
+void ChMainFrame::onFrameTick() {
+    checkForeground();
+    render();
+    if (!m_bActive || s_bRestart) return;
+    bool bAnimating = s_pManager && s_pManager->isAnimating();
+    m_nStillFrames = bAnimating ? 0 : m_nStillFrames + 1;
+    if (m_nStillFrames >= kStillFramesBeforePause) pauseFrames();
+}
+
+// Input, a new picture, a repaint, a change of the display or an activation request: the picture
+// may change, so frames run again from the next refresh.
+bool ChMainFrame::changesPicture(UINT nMessage) {
+    switch (nMessage) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_PAINT:
+    case WM_SIZE:
+    case WM_SETTINGCHANGE:
+    case WM_WINDOWPOSCHANGED:
+    case UM_ACTIVATE:
+    case UM_UPDATE_FOREGROUND: return true;
+    default: return false;
+    }
+}
+
+void ChMainFrame::wakeFrames() {
+    m_nStillFrames = 0;
+    if (!m_bFramesPaused) return;
+    m_bFramesPaused = false;
+    KillTimer(m_hWnd, kForegroundTimer);
+    // The pause is no time step of the wheel: its clock goes on from now.
+    if (s_pManager) s_pManager->resumeClock();
+    SetTimer(m_hWnd, kFrameTimer, 0, nullptr);
+    if (renderLogOn()) trace(L"ChMainFrame::frames resume\n");
+}
+
+void ChMainFrame::pauseFrames() {
+    m_bFramesPaused = true;
+    KillTimer(m_hWnd, kFrameTimer);
+    SetTimer(m_hWnd, kForegroundTimer, kForegroundPeriod, nullptr);
+    if (renderLogOn()) trace(L"ChMainFrame::frames pause, offset %d\n", s_pManager ? s_pManager->offset() : 0);
 }
 
 void ChMainFrame::runInactivePhase() {

@@ -89,6 +89,9 @@ public:
     // The pass's render back end, picked by create.
     std::unique_ptr<ChRenderBackEnd> m_pRenderer;
     const wchar_t* m_szStartFailure = L"a start-up step failed";
+    // Whether the frame timer is paused, and how many frames in a row found the picture still.
+    bool m_bFramesPaused;
+    int m_nStillFrames;
 
 private:
     // One frame of the back end draws the wheel and asks whether the switcher is still shown.
@@ -106,6 +109,12 @@ private:
     void hideWindow();
     // One active phase: returns when the switcher hides, the pass ends or the quit message came.
     void runActivePhase();
+    // The frame timer of the active phase: it runs while the picture changes and pauses once it
+    // is still; a slow timer then keeps watching the foreground. See MainFrame.cpp.
+    void onFrameTick();
+    void wakeFrames();
+    void pauseFrames();
+    static bool changesPicture(UINT nMessage);
     void runInactivePhase();
 };
 

@@ -118,14 +118,7 @@ bool ChWindowManager::passesFilter(HWND hWnd) {
     if (enumLogOn()) trace(L"ChWindowManager::enumWindows, windowName - %s\n", sName.c_str());
 
     profileBegin(L"ChWindowManager::enumWindows.getExeName");
-    DWORD dwProcessId = 0;
-    GetWindowThreadProcessId(hWnd, &dwProcessId);
-    m_szExePath[0] = 0;
-    if (HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId)) {
-        GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), m_szExePath, 1000);
-        CloseHandle(hProcess);
-    }
-    ChCtring sExe = ChCtring(m_szExePath).fileName().toLower();
+    ChCtring sExe = executableOf(hWnd).fileName().toLower();
     profileEnd(L"ChWindowManager::enumWindows.getExeName");
 
     profileBegin(L"ChWindowManager::enumWindows.compare.exe");
@@ -139,6 +132,37 @@ bool ChWindowManager::passesFilter(HWND hWnd) {
     return true;
 }
 
+ChCtring ChWindowManager::executableOf(HWND hWnd) {
+    auto known = m_mProcesses.find(hWnd);
+    if (known != m_mProcesses.end()) {
+        // A process that still runs still has its window's connection, so the id is still ours.
+        if (HANDLE hProcess = OpenProcess(0, FALSE, known->second.dwProcessId)) {
+            CloseHandle(hProcess);
+            known->second.bListed = true;
+            return known->second.sExePath;
+        }
+        m_mProcesses.erase(known);
+    }
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    m_szExePath[0] = 0;
+    HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId);
+    if (!hProcess) return ChCtring(m_szExePath);
+    GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), m_szExePath, 1000);
+    CloseHandle(hProcess);
+    ProcessFacts& facts = m_mProcesses[hWnd];
+    facts.dwProcessId = dwProcessId;
+    facts.sExePath = ChCtring(m_szExePath);
+    facts.bListed = true;
+    return facts.sExePath;
+}
+
+void ChWindowManager::dropUnlistedProcesses() {
+    for (auto it = m_mProcesses.begin(); it != m_mProcesses.end();) {
+        it = it->second.bListed ? std::next(it) : m_mProcesses.erase(it);
+    }
+}
+
 bool ChWindowManager::refresh() {
     if (m_bStopped) return true;
     profileBegin(L"ChWindowManager::refresh");
@@ -149,11 +173,13 @@ bool ChWindowManager::refresh() {
     m_mWindowNames.clear();
     m_mProcessNames.clear();
     m_mWindowProcessNames.clear();
+    for (auto& entry : m_mProcesses) entry.second.bListed = false;
 
     if (logOn()) trace(L"ChWindowManager::refresh.EnumWindows start\n");
     profileBegin(L"ChWindowManager::refresh.EnumWindows");
     BOOL bEnumerated = EnumWindows(enumWindowsCallback, 0);
     profileEnd(L"ChWindowManager::refresh.EnumWindows");
+    dropUnlistedProcesses();
     if (!bEnumerated && logOn()) trace(L"ChWindowManager::refresh.EnumWindows failure, GetLastError: %d\n", GetLastError());
     dropDeadTasks();
     profileEnd(L"ChWindowManager::refresh.stuff");
@@ -308,6 +334,7 @@ void ChWindowManager::stop() {
 
 void ChWindowManager::destroy() {
     m_setNewWindows.clear();
+    m_mProcesses.clear();
     m_mSeen.clear();
     if (logOn()) trace(L"ChWindowManager::destroy.clear\n");
     m_mWindowNames.clear();

@@ -35,6 +35,13 @@ public:
     void resetClock();
     // The frame's dt from the clock reading dNow: never 0, so that every frame draws.
     double frameTime(double dNow);
+    // Whether the picture still changes without input: motion, snap, zoom, a removal, a task
+    // springing back, the motor still to be switched off. When it does not, the frame may stop
+    // drawing until input or a new picture arrives.
+    bool isAnimating() const;
+    // After frames paused, the next frame's time step starts now rather than at the last frame
+    // before the pause, which the wheel would otherwise take as one long step.
+    void resumeClock();
 
     // The stylus, with its position in pixels.
     void LButtonDown(int x, int y);
@@ -66,6 +73,15 @@ public:
     CloneRegistry m_mWindowNames;
     CloneRegistry m_mProcessNames;
     ClonePairRegistry m_mWindowProcessNames;
+    // The executable of each window's process, which cannot change while the window lives: asked
+    // once, kept while the window is listed and its process runs (a window id of a client that
+    // went may be given to a new window), dropped by the first refresh that no longer lists it.
+    struct ProcessFacts {
+        DWORD dwProcessId = 0;
+        ChCtring sExePath;
+        bool bListed = false;
+    };
+    std::map<HWND, ProcessFacts, WindowOrder> m_mProcesses;
     ChWindowTask** m_pTasks;
     int m_nTasks;
     int m_nOffset;
@@ -117,6 +133,9 @@ private:
     void createNewTasks();
     void fillArray();
     bool passesFilter(HWND hWnd);
+    // The full path of the window's executable ("" when unknown), from m_mProcesses when it knows.
+    ChCtring executableOf(HWND hWnd);
+    void dropUnlistedProcesses();
     bool hasBackTask() const;
     void vibrate();
     void snapApproach(double dFrameTime);

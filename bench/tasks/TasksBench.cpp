@@ -1,6 +1,8 @@
 // The cost of the switcher's work on a device of the benchmark's own: one frame of each back end
 // (GDI, Realtime, OpenGL ES, Direct3D Mobile) with eight tasks, one screen capture into a task's
-// picture (capture, conversion, upload), and a refresh of the task list over 10 and 50 windows. The device is 480x800 unless
+// picture (capture, conversion, upload) beside its bound (the server's copy of the screen into
+// shared memory and one copy of the same bytes: a screenshot should cost at most three times
+// that), and a refresh of the task list over 10 and 50 windows. The device is 480x800 unless
 // TASKREEL_BENCH_SIZE says otherwise (for example 240x320).
 #include <benchmark/benchmark.h>
 
@@ -134,6 +136,9 @@ void BM_Refresh(benchmark::State& state) {
 }
 
 }  // namespace
+
+// The bound beside the screenshots (ShmBound.cpp) measures on the same device.
+void ensureBenchDevice() { Device::instance().ensureWindows(8); }
 
 BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealtimeFrame)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ListedWindows.h"
 #include "UserState.h"
 #include "device/host.h"
 #include "device/kernel.h"
@@ -44,6 +45,43 @@ bool classMatches(const std::wstring& actual, const wchar_t* wanted) {
 
 }  // namespace
 
+namespace device::user {
+
+namespace {
+
+thread_local Window t_listedWindow = 0;
+thread_local const x11::ListedWindow* t_pListedFacts = nullptr;
+thread_local x11::PingRound* t_pPings = nullptr;
+
+}  // namespace
+
+const x11::ListedWindow* listedFacts(HWND window) {
+    return t_pListedFacts && t_listedWindow == xidOf(window) ? t_pListedFacts : nullptr;
+}
+
+x11::PingRound* listedPings() { return t_pPings; }
+
+void forgetListedFacts() {
+    t_pListedFacts = nullptr;
+    t_pPings = nullptr;
+}
+
+PingScope::PingScope(x11::PingRound& round) : m_pSaved(t_pPings) { t_pPings = &round; }
+
+PingScope::~PingScope() { t_pPings = m_pSaved; }
+
+ListedScope::ListedScope(Window window, const x11::ListedWindow& facts) : m_savedWindow(t_listedWindow), m_pSavedFacts(t_pListedFacts) {
+    t_listedWindow = window;
+    t_pListedFacts = &facts;
+}
+
+ListedScope::~ListedScope() {
+    t_listedWindow = m_savedWindow;
+    t_pListedFacts = m_pSavedFacts;
+}
+
+}  // namespace device::user
+
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
     if (!callback) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -53,8 +91,16 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
     if (!connection) return FALSE;
     // The list is taken first: the callback may close or create windows.
     std::vector<Window> windows = x11::topLevelWindows(connection->display);
-    for (Window window : windows) {
-        if (!callback(hwndOf(window), lParam)) break;
+    // What callbacks usually ask about each window is read for all of them in one round trip.
+    std::vector<x11::ListedWindow> facts = x11::windowsAtOnce(connection->display, windows);
+    std::vector<Window> pingable;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (facts[i].exists && facts[i].pingable) pingable.push_back(windows[i]);
+    x11::PingRound pings(std::move(pingable));
+    PingScope pingScope(pings);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        ListedScope scope(windows[i], facts[i]);
+        if (!callback(hwndOf(windows[i]), lParam)) break;
     }
     return TRUE;
 }
@@ -95,8 +141,13 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
         if (processId) *processId = GetCurrentProcessId();
         return record->threadId;
     }
-    x11::Connection* connection = x11::connection();
-    DWORD pid = connection ? x11::windowProcess(connection->display, xidOf(window)) : 0;
+    DWORD pid = 0;
+    const x11::ListedWindow* listed = listedFacts(window);
+    if (listed && (listed->pid != 0 || !listed->exists)) {
+        pid = listed->pid;
+    } else if (x11::Connection* connection = x11::connection()) {
+        pid = x11::windowProcess(connection->display, xidOf(window));  // the X-Resource extension may know
+    }
     if (processId) *processId = pid;
     if (pid == 0) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return pid;

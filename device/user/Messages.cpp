@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "EventTranslation.h"
+#include "ListedWindows.h"
 #include "UserState.h"
 #include "device/host.h"
 #include "device/kernel.h"
@@ -107,18 +108,26 @@ LRESULT sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, i
     if (!connection) return 0;
     Display* display = connection->display;
     Window xid = xidOf(window);
-    if (!x11::exists(display, xid)) {
+    // Reading the title may use what the enumeration listed; anything else may change the window.
+    const x11::ListedWindow* listed = listedFacts(window);
+    if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH) {
+        forgetListedFacts();
+        listed = nullptr;
+    }
+    if (listed ? !listed->exists : !x11::exists(display, xid)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (timeoutMs >= 0 && x11::supportsProtocol(display, xid, "_NET_WM_PING") && !x11::pingAnswered(xid, timeoutMs)) {
+    bool pingable = listed ? listed->pingable : x11::supportsProtocol(display, xid, "_NET_WM_PING");
+    x11::PingRound* pings = listedPings();
+    if (timeoutMs >= 0 && pingable && !(pings ? pings->answered(xid, timeoutMs) : x11::pingAnswered(xid, timeoutMs))) {
         SetLastError(ERROR_TIMEOUT);
         return 0;
     }
     ok = true;
     switch (message) {
     case WM_GETTEXT: {
-        std::wstring title = x11::windowTitle(display, xid);
+        std::wstring title = listed ? listed->title : x11::windowTitle(display, xid);
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
         if (!buffer || wParam == 0) return 0;
         size_t n = std::min<size_t>(title.size(), wParam - 1);
@@ -126,7 +135,7 @@ LRESULT sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, i
         buffer[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(x11::windowTitle(display, xid).size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>((listed ? listed->title : x11::windowTitle(display, xid)).size());
     case WM_CLOSE: x11::requestClose(display, xid); return 0;
     default: PostMessageW(window, message, wParam, lParam); return 0;
     }

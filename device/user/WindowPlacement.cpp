@@ -4,6 +4,7 @@
 // and without spinning, until the window manager has done what was asked.
 #include <X11/Xatom.h>
 
+#include "ListedWindows.h"
 #include "UserState.h"
 #include "device/host.h"
 #include "device/kernel.h"
@@ -165,6 +166,7 @@ WINDOWPOS windowPosOf(const WindowPtr& window, UINT flags) {
 }  // namespace device::user
 
 BOOL ShowWindow(HWND window, int command) {
+    forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection || window == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -180,6 +182,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
     Display* display = connection->display;
@@ -223,6 +226,14 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 BOOL GetWindowRect(HWND window, LPRECT rect) {
     x11::Connection* connection = x11::connection();
     if (!connection || !rect) return FALSE;
+    if (const x11::ListedWindow* listed = listedFacts(window)) {
+        if (!listed->hasRect) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        *rect = listed->rect;
+        return TRUE;
+    }
     if (!x11::frameRect(connection->display, xidOf(window), *rect)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -251,6 +262,7 @@ HWND GetForegroundWindow() {
 }
 
 BOOL SetForegroundWindow(HWND window) {
+    forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
     Display* display = connection->display;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "EventTranslation.h"
+#include "ListedWindows.h"
 #include "UserState.h"
 #include "device/host.h"
 #include "device/kernel.h"
@@ -199,6 +200,7 @@ BOOL DestroyWindow(HWND window) {
 BOOL IsWindow(HWND window) {
     if (window == nullptr) return FALSE;
     if (findWindow(window)) return TRUE;
+    if (const x11::ListedWindow* listed = listedFacts(window)) return listed->exists ? TRUE : FALSE;
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
     return x11::exists(connection->display, xidOf(window)) ? TRUE : FALSE;
@@ -234,18 +236,20 @@ LONG GetWindowLongW(HWND window, int index) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
+    const x11::ListedWindow* listed = listedFacts(window);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, xid, &attributes)) {
+    if (listed ? !listed->exists : !XGetWindowAttributes(display, xid, &attributes)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (index == GWL_EXSTYLE) return 0;
     // Another client's window is visible when it is mapped and not iconified; unmanaged windows
     // (popups, menus) have no window-manager state at all.
-    DWORD style = attributes.override_redirect ? WS_POPUP : 0u;
-    x11::WmState state = x11::wmState(display, xid);
-    bool visible =
-        attributes.map_state == IsViewable && (state == x11::WmState::Normal || state == x11::WmState::Absent);
+    bool overrideRedirect = listed ? listed->overrideRedirect : attributes.override_redirect != 0;
+    bool viewable = listed ? listed->viewable : attributes.map_state == IsViewable;
+    DWORD style = overrideRedirect ? WS_POPUP : 0u;
+    x11::WmState state = listed ? listed->state : x11::wmState(display, xid);
+    bool visible = viewable && (state == x11::WmState::Normal || state == x11::WmState::Absent);
     if (visible) style |= WS_VISIBLE;
     return static_cast<LONG>(style);
 }

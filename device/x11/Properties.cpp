@@ -78,24 +78,31 @@ std::vector<Atom> readAtoms(Display* display, Window window, Atom property) {
 
 std::optional<std::string> readText(Display* display, Window window, Atom property) {
     RawProperty raw;
-    if (!readRaw(display, window, property, AnyPropertyType, raw) || raw.format != 8) return std::nullopt;
-    std::string bytes(reinterpret_cast<const char*>(raw.data), raw.count);
+    if (!readRaw(display, window, property, AnyPropertyType, raw)) return std::nullopt;
+    return decodeText(display, raw.type, raw.format, raw.data, raw.count);
+}
+
+std::optional<std::string> decodeText(Display* display, Atom type, int format, const unsigned char* data,
+                                      unsigned long count) {
+    if (format != 8 || !data) return std::nullopt;
+    std::string bytes(reinterpret_cast<const char*>(data), count);
     // A title may carry trailing NULs; some clients even put several strings in one property.
     auto end = bytes.find('\0');
     if (end != std::string::npos) bytes.resize(end);
     Atom utf8 = atom(display, "UTF8_STRING");
-    if (raw.type == utf8) return toUtf8(fromUtf8(bytes));  // repairs invalid sequences
-    if (raw.type == XA_STRING) {
+    if (type == utf8) return toUtf8(fromUtf8(bytes));  // repairs invalid sequences
+    if (type == XA_STRING) {
         std::wstring wide;
         for (unsigned char c : bytes) wide.push_back(static_cast<wchar_t>(c));
         return toUtf8(wide);
     }
-    if (raw.type == atom(display, "COMPOUND_TEXT")) {
-        XTextProperty text{raw.data, raw.type, raw.format, raw.count};
+    if (type == atom(display, "COMPOUND_TEXT")) {
+        // Xlib's converter reads the bytes without changing them.
+        XTextProperty text{const_cast<unsigned char*>(data), type, format, count};
         char** list = nullptr;
-        int count = 0;
+        int listCount = 0;
         std::string result;
-        if (Xutf8TextPropertyToTextList(display, &text, &list, &count) >= Success && list && count > 0) {
+        if (Xutf8TextPropertyToTextList(display, &text, &list, &listCount) >= Success && list && listCount > 0) {
             result = list[0];
         }
         if (list) XFreeStringList(list);

@@ -5,11 +5,14 @@
 #include "device/x11.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XRes.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/host.h"
@@ -223,19 +226,40 @@ std::vector<Window> children(Display* display, Window parent) {
     return result;
 }
 
+// The children of many windows, asked for all at once (see WindowsAtOnce.cpp); a window that
+// went meanwhile has none.
+std::vector<std::vector<Window>> childrenAtOnce(Display* display, const std::vector<Window>& parents) {
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(parents.size());
+    for (Window parent : parents) cookies.push_back(xcb_query_tree(connection, static_cast<xcb_window_t>(parent)));
+    std::vector<std::vector<Window>> result(parents.size());
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, cookies[i], &error);
+        std::free(error);
+        if (!reply) continue;
+        xcb_window_t* list = xcb_query_tree_children(reply);
+        result[i].assign(list, list + xcb_query_tree_children_length(reply));
+        std::free(reply);
+    }
+    return result;
+}
+
 // One window of the root's stack as the enumeration sees it: the client itself (a managed window
 // the window manager left unframed, like the task bar), the client in a frame, an unmanaged popup,
 // or a hidden window of this layer. The window manager's client list names its clients, so a
-// managed window costs one query (its frame's children); without a window manager, WM_STATE
-// tells clients apart.
-std::optional<Window> clientOf(Display* display, Window window, const std::vector<Window>& managed, Atom ownClass) {
+// managed window costs nothing more than its frame's children, which are asked for all frames at
+// once; without a window manager, WM_STATE tells clients apart.
+std::optional<Window> clientOf(Display* display, Window window, const std::vector<Window>& frameChildren,
+                               const std::vector<Window>& managed, Atom ownClass) {
     auto isClient = [&](Window w) {
         return managed.empty() ? wmState(display, w) != WmState::Absent
                                : std::binary_search(managed.begin(), managed.end(), w);
     };
     if (isClient(window)) return window;
     // Matchbox's frames are override-redirect windows themselves, so frames come before popups.
-    for (Window child : children(display, window)) {
+    for (Window child : frameChildren) {
         if (isClient(child)) return child;
     }
     XWindowAttributes attributes;
@@ -259,11 +283,22 @@ std::vector<Window> topLevelWindows(Display* display) {
     }
     std::sort(managed.begin(), managed.end());
     Atom ownClass = atom(display, "_TASKREEL_CLASS");
-    std::vector<Window> result;
-    auto stack = children(display, root);
     // XQueryTree lists children bottom to top; the handheld enumerates from the top.
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (auto client = clientOf(display, *it, managed, ownClass)) result.push_back(*client);
+    auto stack = children(display, root);
+    std::reverse(stack.begin(), stack.end());
+    // Only a window that is not a client itself may be a client's frame.
+    std::vector<Window> frames;
+    for (Window window : stack) {
+        if (managed.empty() || !std::binary_search(managed.begin(), managed.end(), window)) frames.push_back(window);
+    }
+    std::vector<std::vector<Window>> frameChildren = childrenAtOnce(display, frames);
+    std::vector<Window> result;
+    size_t frame = 0;
+    const std::vector<Window> none;
+    for (Window window : stack) {
+        bool isFrame = frame < frames.size() && frames[frame] == window;
+        const std::vector<Window>& inside = isFrame ? frameChildren[frame++] : none;
+        if (auto client = clientOf(display, window, inside, managed, ownClass)) result.push_back(*client);
     }
     return result;
 }

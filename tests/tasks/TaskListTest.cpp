@@ -246,6 +246,37 @@ TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
     EXPECT_EQ(shell->m_nX, s_nScreenWidth / 2 + 120);
     manager.m_bRemoving = false;
     std::system(("rm -rf '" + folder + "'").c_str());
+
+// The executable of a window's process is asked once and kept while the window is listed and
+// its process runs; a window that went takes its entry with it.
+TEST_F(TaskListTest, TheExecutableIsKeptWhileTheWindowLivesAndDroppedWhenItGoes) {
+    HWND window = startApp("Kept");
+    ChWindowManager& manager = refreshed();
+    ASSERT_EQ(manager.taskCount(), 1);
+    auto entry = manager.m_mProcesses.find(window);
+    ASSERT_NE(entry, manager.m_mProcesses.end());
+    EXPECT_EQ(std::wstring(entry->second.sExePath.fileName().c_str()), L"taskreel_testapp.exe");
+
+    // Kept: a later refresh does not ask again while the process runs.
+    entry->second.sExePath = ChCtring(L"\\kept\\marker.exe");
+    refreshed();
+    entry = manager.m_mProcesses.find(window);
+    ASSERT_NE(entry, manager.m_mProcesses.end());
+    EXPECT_EQ(std::wstring(entry->second.sExePath.c_str()), L"\\kept\\marker.exe");
+
+    // An entry whose process is gone is not trusted (its window id may belong to a new window).
+    ChildProcess ended("true", {});
+    ASSERT_TRUE(ended.waitForExit(5000) == 0);
+    entry->second.dwProcessId = static_cast<DWORD>(ended.pid());
+    refreshed();
+    entry = manager.m_mProcesses.find(window);
+    ASSERT_NE(entry, manager.m_mProcesses.end());
+    EXPECT_EQ(std::wstring(entry->second.sExePath.fileName().c_str()), L"taskreel_testapp.exe");
+
+    m_apps.clear();  // the application ends
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+    refreshed();
+    EXPECT_EQ(manager.m_mProcesses.count(window), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestFrame.h"
+#include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
 #include "settings/Config.h"
 #include "tasks/WindowManager.h"
@@ -226,6 +227,103 @@ TEST_F(WheelMotionTest, ACentreCrossingSwitchesTheMotorOnExceptInSnap) {
         frames(1, 1.0 / 60.0);
         EXPECT_TRUE(m_frame.m_abVibration.empty() || !m_frame.m_abVibration.back()) << static_cast<int>(c.type);
     }
+}
+
+
+// Whether the wheel still changes by itself decides when the switcher stops drawing frames.
+TEST_F(WheelMotionTest, IsAnimatingOnlyWhileThePictureChangesByItself) {
+    struct Case {
+        const char* name;
+        void (*set)(ChWindowManager&, std::vector<std::unique_ptr<ChWindowTask>>&);
+        bool animating;
+    };
+    const Case cases[] = {
+        {"still", [](ChWindowManager&, auto&) {}, false},
+        {"coasting", [](ChWindowManager& w, auto&) { w.m_bCoasting = true; }, true},
+        {"zooming out", [](ChWindowManager& w, auto&) { w.m_bZoomOut = true; }, true},
+        {"switching", [](ChWindowManager& w, auto&) { w.m_bSwitching = true; }, true},
+        {"removing a task", [](ChWindowManager& w, auto&) { w.m_bRemoving = true; w.m_nTouched = 2; }, true},
+        {"removing, no task touched", [](ChWindowManager& w, auto&) { w.m_bRemoving = true; w.m_nTouched = -1; }, false},
+        {"removing, task gone", [](ChWindowManager& w, auto&) { w.m_bRemoving = true; w.m_nTouched = 5; }, false},
+        {"motor still on", [](ChWindowManager& w, auto&) { w.m_bVibrating = true; }, true},
+        {"springing back", [](ChWindowManager&, auto& t) { t[3]->m_bReturning = true; t[3]->m_nX = 200; }, true},
+        {"sprung back", [](ChWindowManager&, auto& t) { t[3]->m_bReturning = true; t[3]->m_nX = 120; }, false},
+        {"dragged aside, held", [](ChWindowManager&, auto& t) { t[3]->m_nX = 200; }, false},
+        {"frozen, not coasting", [](ChWindowManager& w, auto&) { w.m_bFrozen = true; }, false},
+        {"coasting, list stopped", [](ChWindowManager& w, auto&) { w.m_bCoasting = true; w.m_bStopped = true; }, false},
+    };
+    m_settings.m_nVibrate = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTasks(5);
+        ChWindowManager& wheel = *m_manager;
+        wheel.m_bCoasting = wheel.m_bZoomOut = wheel.m_bSwitching = wheel.m_bRemoving = false;
+        wheel.m_bVibrating = wheel.m_bFrozen = wheel.m_bStopped = false;
+        wheel.m_nTouched = -1;
+        c.set(wheel, m_tasks);
+        EXPECT_EQ(wheel.isAnimating(), c.animating);
+    }
+}
+
+TEST_F(WheelMotionTest, IsAnimatingIgnoresTheMotorWithoutAVibrationTime) {
+    m_settings.m_nVibrate = 0;
+    m_manager->m_bVibrating = true;  // never switched off by a frame without a vibration time
+    EXPECT_FALSE(m_manager->isAnimating());
+    setTasks(0);
+    m_manager->m_bCoasting = true;
+    EXPECT_FALSE(m_manager->isAnimating());  // an empty list draws no frame
+}
+
+// Frames drawn only while the wheel animates carry a snap, a kinetic coast and a freeze to the
+// same place as frames drawn every refresh.
+TEST_F(WheelMotionTest, FramesWhileAnimatingLandTheWheelExactly) {
+    struct Case {
+        ScrollType type;
+        int freeze;
+        int stroke;
+        int landing;  // offset after landing; 0: on any slot centre
+    };
+    const Case cases[] = {
+        {ScrollType::Snap, 0, -30, -136},
+        {ScrollType::Snap, 300, -30, -136},
+        {ScrollType::KineticSnap, 0, -60, 0},
+        {ScrollType::KineticSnap, 300, -60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type) * 1000 + c.freeze);
+        m_settings.m_eScrollType = c.type;
+        m_settings.m_nFreeze = c.freeze;
+        // The motor's time is the real clock, these frames' time the replayed one: the motor's
+        // own case is in the table above.
+        m_settings.m_nVibrate = 0;
+        m_manager->m_bFrozen = m_manager->m_bVibrating = false;
+        m_manager->m_nOffset = 160;
+        stroke({c.stroke}, 0.1);
+        int n = 0;
+        for (; n < 5000 && m_manager->isAnimating(); ++n) frames(1, 1.0 / 60.0);
+        ASSERT_LT(n, 5000);
+        EXPECT_FALSE(m_manager->m_bCoasting);
+        EXPECT_FALSE(m_manager->m_bFrozen && m_manager->m_bCoasting);
+        if (c.landing != 0) {
+            EXPECT_EQ(m_manager->m_nOffset, c.landing);
+        } else {
+            EXPECT_EQ((m_manager->m_nOffset - 160) % 296, 0) << m_manager->m_nOffset;
+        }
+    }
+}
+
+TEST_F(WheelMotionTest, ResumeClockStartsTheNextStepNowOnlyOnceTheClockRuns) {
+    ChWindowManager& wheel = *m_manager;
+    wheel.m_bClockStarted = false;
+    wheel.m_dLastFrame = 1.0;
+    wheel.resumeClock();
+    EXPECT_FALSE(wheel.m_bClockStarted);  // the first frame still starts it
+    EXPECT_EQ(wheel.m_dLastFrame, 1.0);
+    wheel.m_bClockStarted = true;
+    double before = s_timer.seconds();
+    wheel.resumeClock();
+    EXPECT_GE(wheel.m_dLastFrame, before);
+    EXPECT_LE(wheel.m_dLastFrame, s_timer.seconds());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device/kernel.h"
 #include "device/user.h"
@@ -121,6 +123,75 @@ TEST_F(EnumerationTest, VanishedWindowIsNoWindowAndNothingFails) {
     EXPECT_EQ(SendMessageTimeoutW(gone, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 100, &copied), 0);
     EXPECT_FALSE(PostMessageW(gone, WM_USER, 0, 0));
     EXPECT_FALSE(ShowWindow(gone, SW_HIDE));
+}
+
+// What an enumeration's callback reads about each window, and the same calls made afterwards
+// outside of any enumeration: the callbacks are answered from facts read for all windows at once.
+struct WindowReading {
+    BOOL exists = FALSE;
+    LONG style = 0;
+    BOOL hasRect = FALSE;
+    RECT rect{};
+    LRESULT answered = 0;
+    std::wstring title;
+    std::wstring executable;
+    bool operator==(const WindowReading& o) const {
+        return exists == o.exists && style == o.style && hasRect == o.hasRect && rect.left == o.rect.left &&
+               rect.top == o.rect.top && rect.right == o.rect.right && rect.bottom == o.rect.bottom &&
+               answered == o.answered && title == o.title && executable == o.executable;
+    }
+};
+
+WindowReading readWindow(HWND window) {
+    WindowReading r;
+    r.exists = IsWindow(window);
+    r.style = GetWindowLongW(window, GWL_STYLE);
+    r.hasRect = GetWindowRect(window, &r.rect);
+    wchar_t text[100] = L"";
+    DWORD_PTR copied = 0;
+    r.answered = SendMessageTimeoutW(window, WM_GETTEXT, 100, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &copied);
+    r.title = text;
+    r.executable = executableOf(window);
+    return r;
+}
+
+TEST_F(EnumerationTest, ACallbackReadsWhatTheCallsSayOutsideAnEnumeration) {
+    using Readings = std::vector<std::pair<HWND, WindowReading>>;
+    auto outside = [](const Readings& list) {
+        Readings result;
+        for (const auto& entry : list) result.emplace_back(entry.first, readWindow(entry.first));
+        return result;
+    };
+    // The window manager may still be placing the applications of a fresh device: an enumeration
+    // counts once the readings outside, before and after it, agree with each other. A layer that
+    // answered callbacks wrongly would never agree.
+    Readings inside, before, after;
+    bool agreed = waitUntil(
+        [&] {
+            inside.clear();
+            EnumWindows(
+                [](HWND window, LPARAM list) {
+                    reinterpret_cast<Readings*>(list)->emplace_back(window, readWindow(window));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&inside));
+            after = outside(inside);
+            bool still = before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(), [](const auto& x, const auto& y) {
+                             return x.first == y.first && x.second == y.second;
+                         });
+            before = after;
+            return still && std::equal(inside.begin(), inside.end(), after.begin(), [](const auto& x, const auto& y) { return x.second == y.second; });
+        },
+        std::chrono::seconds(10));
+    ASSERT_GE(inside.size(), 5u);
+    for (size_t i = 0; i < inside.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "window " << inside[i].first);
+        EXPECT_TRUE(inside[i].second == after[i].second);
+    }
+    EXPECT_TRUE(agreed);
+    int titled = 0;
+    for (const auto& [window, reading] : inside) titled += !reading.title.empty() && reading.answered;
+    EXPECT_GE(titled, 4);  // the four applications at least answered with their titles
 }
 
 }  // namespace

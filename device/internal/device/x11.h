@@ -108,6 +108,9 @@ std::optional<std::vector<unsigned long>> readCardinals(Display* display, Window
 std::optional<Window> readWindow(Display* display, Window window, Atom property);
 // Text properties of type UTF8_STRING, STRING (Latin-1) or COMPOUND_TEXT, as UTF-8.
 std::optional<std::string> readText(Display* display, Window window, Atom property);
+// The same decoding for a text property read by other means (windowsAtOnce).
+std::optional<std::string> decodeText(Display* display, Atom type, int format, const unsigned char* data,
+                                      unsigned long count);
 std::vector<Atom> readAtoms(Display* display, Window window, Atom property);
 
 // Sends a 32-bit client message. `target` receives it; with `toRoot` it goes to the root window
@@ -129,6 +132,46 @@ DWORD windowProcess(Display* display, Window window);
 // The outer frame in root coordinates.
 bool frameRect(Display* display, Window window, RECT& rect);
 bool supportsProtocol(Display* display, Window window, const char* protocol);
+
+// What the facts above say about one window, for many windows at once: every request for every
+// window is sent before the first answer is read, so the whole list costs one round trip rather
+// than a dozen per window. A window that is gone has `exists` false and nothing else.
+struct ListedWindow {
+    bool exists = false;
+    bool viewable = false;
+    bool overrideRedirect = false;
+    WmState state = WmState::Absent;
+    bool hasRect = false;
+    RECT rect{};  // as frameRect gives it
+    std::wstring title;
+    bool pingable = false;  // WM_PROTOCOLS names _NET_WM_PING
+    DWORD pid = 0;          // _NET_WM_PID; 0 when the window has none (windowProcess asks further)
+};
+std::vector<ListedWindow> windowsAtOnce(Display* display, const std::vector<Window>& windows);
+
+// Pings for many windows at once on the thread's watch connection: each window's ping goes out
+// when first asked for, and the first request also sends the pings of every window named at the
+// round's start, so that their answers come back together. answered() waits up to `timeoutMs`
+// for one window's answer, keeping the other answers that arrive meanwhile. One round at a time
+// per thread; pingAnswered must not be used on the thread while a round lasts.
+class PingRound {
+public:
+    explicit PingRound(std::vector<Window> windows);
+    ~PingRound();
+    PingRound(const PingRound&) = delete;
+    PingRound& operator=(const PingRound&) = delete;
+    bool answered(Window window, int timeoutMs);
+
+private:
+    void start();
+    void send(Window window);
+    void take(Display* display);
+    std::vector<Window> m_pending;
+    std::vector<std::pair<Window, long>> m_sent;
+    std::vector<Window> m_answered;
+    bool m_started = false;
+    Connection* m_watch = nullptr;
+};
 bool screenSize(Display* display, int& width, int& height);
 
 // ---- Requests to a client or to the window manager ----

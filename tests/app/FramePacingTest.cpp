@@ -1,0 +1,104 @@
+// The switcher draws frames only while its picture changes: shown and still it draws none and
+// sleeps, a stroke of the stylus wakes it, the wheel lands exactly on a slot before the frames
+// stop again, and another application coming to the front still hides it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Stylus.h"
+#include "SwitcherInstall.h"
+#include "app/MainFrame.h"
+#include "support/DeviceSession.h"
+
+namespace taskreel::test {
+namespace {
+
+// Debug/Render logs every stage of every frame, and the frame loop's pauses and slow checks.
+const char* const kSettings = "[Debug]\nLog = On\nRender = On\n[Config]\nRender = GDI\n[Scroll]\nType = Snap\n";
+const std::string kPause = "ChMainFrame::frames pause, offset ";
+const std::string kStillCheck = "ChMainFrame::checkForeground still\n";
+const std::string kFrame = "ChWindowManager::render.begin\n";
+// 480x800: the slots are 0.8 of the height plus 40 pixels apart, centred on the middle row.
+constexpr int kPitch = 680;
+constexpr int kMiddle = 400;
+
+int countFrom(const std::string& log, const std::string& text, size_t from) {
+    int count = 0;
+    for (size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
+// The offset of the last pause at or after `from`, and where its line ends; -1 when none.
+size_t lastPause(const std::string& log, size_t from, int& offset) {
+    size_t at = log.rfind(kPause);
+    if (at == std::string::npos || at < from) return std::string::npos;
+    offset = std::stoi(log.substr(at + kPause.size()));
+    return log.find('\n', at);
+}
+
+class FramePacingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_device.started()) << m_device.output();
+        ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") && FindWindowW(nullptr, L"xlogo"); },
+                              std::chrono::seconds(10)));
+        ASSERT_TRUE(m_stylus.ready());
+    }
+    // Waits for the frames to pause at or after `from`; where the pause line ends, or npos.
+    size_t waitForPause(const SwitcherInstall& install, size_t from, int& offset) {
+        size_t end = std::string::npos;
+        waitUntil([&] { return (end = lastPause(install.newestLog(), from, offset)) != std::string::npos; },
+                  std::chrono::seconds(10));
+        return end;
+    }
+    DeviceSession m_device;
+    Stylus m_stylus;
+};
+
+TEST_F(FramePacingTest, AStillWheelDrawsNoFramesAndAStrokeLandsItOnTheNextSlot) {
+    SwitcherInstall install(kSettings);
+    auto program = install.start({});
+    ASSERT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+    int offset = 0;
+    size_t paused = waitForPause(install, 0, offset);
+    ASSERT_NE(paused, std::string::npos) << install.newestLog();
+    EXPECT_EQ((offset - kMiddle) % kPitch, 0) << offset;  // the activation's zoom ended on a slot
+
+    // Paused, the loop still runs: its slow foreground check comes every quarter second. Two of
+    // them after the pause bound the wait, and no frame may have been drawn in between.
+    ASSERT_TRUE(waitUntil([&] { return countFrom(install.newestLog(), kStillCheck, paused) >= 2; }))
+        << install.newestLog().substr(paused);
+    EXPECT_EQ(countFrom(install.newestLog(), kFrame, paused), 0) << install.newestLog().substr(paused);
+
+    // A short quick stroke upwards flicks the wheel one slot on; the frames resume, snap it
+    // exactly onto that slot, and pause again.
+    size_t before = install.newestLog().size();
+    m_stylus.drag(240, 500, 240, 440, 6, 15000);
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::frames resume\n")) << install.newestLog().substr(before);
+    int landed = 0;
+    size_t pausedAgain = waitForPause(install, before, landed);
+    ASSERT_NE(pausedAgain, std::string::npos) << install.newestLog().substr(before);
+    EXPECT_GT(countFrom(install.newestLog(), kFrame, before), 1);
+    EXPECT_EQ((landed - kMiddle) % kPitch, 0) << landed;
+    EXPECT_NE(landed, offset);
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(FramePacingTest, AnotherApplicationInFrontHidesTheStillSwitcher) {
+    SwitcherInstall install(kSettings);
+    auto program = install.start({});
+    ASSERT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+    int offset = 0;
+    size_t paused = waitForPause(install, 0, offset);
+    ASSERT_NE(paused, std::string::npos) << install.newestLog();
+    HWND xlogo = FindWindowW(nullptr, L"xlogo");
+    ASSERT_NE(xlogo, nullptr);
+    ASSERT_TRUE(SetForegroundWindow(xlogo));
+    EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog().substr(paused);
+    EXPECT_TRUE(install.waitForLog("### Deactivated\n"));
+    EXPECT_EQ(countFrom(install.newestLog(), kFrame, paused), 0);
+    EXPECT_TRUE(program->running());
+}
+
+}  // namespace
+}  // namespace taskreel::test
