@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SwitcherInstall.h"
@@ -89,36 +90,18 @@ TEST_F(CaptureTest, AForegroundChangeWhileHiddenAsksForAnUpdate) {
     EXPECT_TRUE(install.waitForLog("ChWindowManager::updateForegroundWindow.GetForegroundWindow\n"));
 }
 
-// The screen once it has stopped changing, as 32-bit pixels row after row.
-std::vector<Pixel> settledScreen() {
-    std::vector<Pixel> previous, now;
-    auto read = [] {
-        ScreenReadBack screen;
-        std::vector<Pixel> pixels;
-        for (int y = 0; screen.read() && y < GetSystemMetrics(SM_CYSCREEN); ++y)
-            for (int x = 0; x < GetSystemMetrics(SM_CXSCREEN); ++x) pixels.push_back(screen.at(x, y));
-        return pixels;
-    };
-    waitUntil([&] {
-        now = read();
-        bool same = !now.empty() && now.size() == previous.size() &&
-                    std::equal(now.begin(), now.end(), previous.begin(), [](Pixel a, Pixel b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
-        previous = now;
-        return same;
-    }, std::chrono::seconds(10), std::chrono::milliseconds(200));
-    return now;
-}
-
 int countOf(const std::string& text, const std::string& line) {
     int n = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
     return n;
 }
 
-// Disabled: with OpenGL ES and NotifyUpdate the switcher shown after pictures were taken while it
-// was hidden shows a black screen (the frames are drawn, nothing reaches the display), also before
-// the notification waited for the drawing. Enable it once that is mended.
-TEST_F(CaptureTest, DISABLED_APictureTakenOnAForegroundChangeShowsTheApplicationItNames) {
+// The screen once it has stopped changing while `window` is in front; empty when it did not.
+std::vector<Pixel> settledScreenWith(HWND window) {
+    return settledScreen([window] { return GetForegroundWindow() == window; });
+}
+
+TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) {
     // OpenGL ES takes a picture of each new foreground application while hidden. The application
     // after xeyes in the wheel comes in front, then xeyes, then that application again; the
     // switcher, called up from it, shows xeyes' picture in the slot above, and that picture must
@@ -147,12 +130,16 @@ TEST_F(CaptureTest, DISABLED_APictureTakenOnAForegroundChangeShowsTheApplication
         ASSERT_TRUE(SetForegroundWindow(window));
         ASSERT_TRUE(waitUntil([&] { return countOf(install.newestLog(), updated) > updates; }, std::chrono::seconds(10)))
             << install.newestLog();
-        (window == xeyesWindow ? xeyes : other) = settledScreen();
+        std::vector<Pixel> picture = settledScreenWith(window);
+        ASSERT_FALSE(picture.empty()) << "the screen never settled with the application in front";
+        (window == xeyesWindow ? xeyes : other) = std::move(picture);
     }
     ASSERT_EQ(install.runToEnd({}), 1);
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n"));
-    std::vector<Pixel> shown = settledScreen();
+    std::vector<Pixel> shown = settledScreenWith(FindWindowW(L"TaskreelClass", L"Taskreel"));
     const int width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_FALSE(shown.empty()) << "the screen never settled with the switcher in front";
+    ASSERT_FALSE(std::all_of(shown.begin(), shown.end(), [](const Pixel& p) { return p.isBlack(); })) << "the switcher's screen is black";
     ASSERT_EQ(shown.size(), xeyes.size());
     ASSERT_EQ(shown.size(), other.size());
     // The slot above the centred task: its picture at 0.8 spans x 48..432 and ends at row 40, so
