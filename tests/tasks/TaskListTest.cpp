@@ -246,6 +246,7 @@ TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
     EXPECT_EQ(shell->m_nX, s_nScreenWidth / 2 + 120);
     manager.m_bRemoving = false;
     std::system(("rm -rf '" + folder + "'").c_str());
+}
 
 // The executable of a window's process is asked once and kept while the window is listed and
 // its process runs; a window that went takes its entry with it.
