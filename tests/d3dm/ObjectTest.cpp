@@ -419,6 +419,9 @@ TEST(D3dmObject, ChangesReachTheNextDrawAndRead) {
 // With TASKREEL_D3DM_BLOCK_CREATE=1 CreateDevice does not return; a caller that gives up can
 // terminate the thread it called from, as the switcher's time-out does.
 TEST(D3dmObject, CreateDeviceCanBeToldToBlock) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not support ending a thread by cancellation (TerminateThread uses pthread_cancel)";
+#endif
     ::setenv("TASKREEL_D3DM_BLOCK_CREATE", "1", 1);
     struct Call {
         IDirect3DMobile* d3d = Direct3DMobileCreate(D3DM_SDK_VERSION);
