@@ -8,16 +8,9 @@
 
 #include "device/host.h"
 #include "device/kernel.h"
+#include "WideFormatting.h"
 
 namespace {
-
-std::wstring format(const wchar_t* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::wstring text = device::formatWide(fmt, args);
-    va_end(args);
-    return text;
-}
 
 int measured(const wchar_t* fmt, ...) {
     va_list args;

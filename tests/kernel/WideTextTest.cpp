@@ -5,16 +5,9 @@
 
 #include "device/host.h"
 #include "device/kernel.h"
+#include "WideFormatting.h"
 
 namespace {
-
-std::wstring format(const wchar_t* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::wstring text = device::formatWide(fmt, args);
-    va_end(args);
-    return text;
-}
 
 TEST(WideFormat, FollowsTheHandheldRules) {
     struct Case {
