@@ -16,21 +16,11 @@ namespace x11 = device::x11;
 
 namespace {
 
-std::vector<Window> childrenOf(Display* display, Window parent) {
-    Window root = 0, up = 0;
-    Window* list = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, parent, &root, &up, &list, &count) && list) result.assign(list, list + count);
-    if (list) XFree(list);
-    return result;
-}
-
 // Every window FindWindowW may mean, topmost first: the enumerated windows, then the hidden
 // ones the enumeration leaves out (a withdrawn window, the input panel before it is shown).
 std::vector<Window> lookupCandidates(Display* display) {
     std::vector<Window> result = x11::topLevelWindows(display);
-    std::vector<Window> stack = childrenOf(display, DefaultRootWindow(display));
+    std::vector<Window> stack = x11::childWindows(display, DefaultRootWindow(display));
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (std::find(result.begin(), result.end(), *it) == result.end()) result.push_back(*it);
     }

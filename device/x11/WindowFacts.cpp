@@ -23,12 +23,18 @@ WmState wmState(Display* display, Window window) {
     Atom wmStateAtom = atom(display, "WM_STATE");
     auto values = readCardinals(display, window, wmStateAtom, wmStateAtom);
     if (!values || values->empty()) return WmState::Absent;
-    switch ((*values)[0]) {
+    return wmStateOf((*values)[0]);
+}
+
+WmState wmStateOf(unsigned long value) {
+    switch (value) {
     case NormalState: return WmState::Normal;
     case IconicState: return WmState::Iconic;
     default: return WmState::Withdrawn;
     }
 }
+
+bool plausiblePid(unsigned long pid) { return pid > 0 && pid < 0x400000ul; }
 
 bool exists(Display* display, Window window) {
     if (window == 0) return false;
@@ -112,7 +118,7 @@ DWORD pidFromXRes(Display* display, Window window) {
 
 DWORD windowProcess(Display* display, Window window) {
     auto pid = readCardinals(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL);
-    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x400000ul) return static_cast<DWORD>((*pid)[0]);
+    if (pid && !pid->empty() && plausiblePid((*pid)[0])) return static_cast<DWORD>((*pid)[0]);
     return pidFromXRes(display, window);
 }
 
@@ -212,9 +218,7 @@ Window foregroundWindow(Display* display) {
     return 0;
 }
 
-namespace {
-
-std::vector<Window> children(Display* display, Window parent) {
+std::vector<Window> childWindows(Display* display, Window parent) {
     Window root = 0, up = 0;
     Window* list = nullptr;
     unsigned count = 0;
@@ -225,6 +229,8 @@ std::vector<Window> children(Display* display, Window parent) {
     if (list) XFree(list);
     return result;
 }
+
+namespace {
 
 // The children of many windows, asked for all at once (see WindowsAtOnce.cpp); a window that
 // went meanwhile has none.
@@ -284,7 +290,7 @@ std::vector<Window> topLevelWindows(Display* display) {
     std::sort(managed.begin(), managed.end());
     Atom ownClass = atom(display, "_TASKREEL_CLASS");
     // XQueryTree lists children bottom to top; the handheld enumerates from the top.
-    auto stack = children(display, root);
+    auto stack = childWindows(display, root);
     std::reverse(stack.begin(), stack.end());
     // Only a window that is not a client itself may be a client's frame.
     std::vector<Window> frames;

@@ -113,7 +113,7 @@ ListedWindow receive(Display* display, xcb_connection_t* connection, const Reque
     facts.overrideRedirect = attributes->override_redirect != 0;
     auto stateItems = cardinals(state.get(), atoms.wmState);
     if (!stateItems.empty()) {
-        facts.state = stateItems[0] == NormalState ? WmState::Normal : stateItems[0] == IconicState ? WmState::Iconic : WmState::Withdrawn;
+        facts.state = wmStateOf(stateItems[0]);
     }
     fillRect(facts, geometry.get(), origin.get(), extents.get());
     auto title = text(display, netName.get());
@@ -122,7 +122,7 @@ ListedWindow receive(Display* display, xcb_connection_t* connection, const Reque
     auto names = cardinals(protocols.get(), XA_ATOM);
     facts.pingable = std::find(names.begin(), names.end(), static_cast<uint32_t>(atoms.ping)) != names.end();
     auto pids = cardinals(pid.get(), XA_CARDINAL);
-    if (!pids.empty() && pids[0] > 0 && pids[0] < 0x400000u) facts.pid = pids[0];
+    if (!pids.empty() && plausiblePid(pids[0])) facts.pid = pids[0];
     return facts;
 }
 

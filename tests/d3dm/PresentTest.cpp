@@ -10,6 +10,7 @@
 
 #include "D3dmFixture.h"
 #include "device/gdi.h"
+#include "support/BareWindow.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -40,17 +41,8 @@ protected:
         ASSERT_TRUE(m_session->started()) << m_session->output();
         m_display = XOpenDisplay(m_session->display().c_str());
         ASSERT_NE(m_display, nullptr);
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0;
-        attributes.override_redirect = True;
-        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, m_nWidth, m_nHeight, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
-        XMapWindow(m_display, m_window);
-        XSync(m_display, False);
-        ASSERT_TRUE(taskreel::test::waitUntil([&] {
-            XWindowAttributes now{};
-            return XGetWindowAttributes(m_display, m_window, &now) != 0 && now.map_state == IsViewable;
-        }));
+        m_window = taskreel::test::mapBareWindow(m_display, 0, 0, m_nWidth, m_nHeight);
+        ASSERT_NE(m_window, 0u);
     }
     void TearDown() override {
         if (m_display != nullptr) {

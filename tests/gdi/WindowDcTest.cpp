@@ -13,6 +13,7 @@
 
 #include "device/gdi.h"
 #include "device/kernel.h"
+#include "support/BareWindow.h"
 #include "support/DeviceSession.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -40,17 +41,8 @@ protected:
         ASSERT_TRUE(s_session->started()) << s_session->output();
         m_display = XOpenDisplay(s_session->display().c_str());
         ASSERT_NE(m_display, nullptr);
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0;
-        attributes.override_redirect = True;
-        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 10, 20, 200, 100, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
-        XMapWindow(m_display, m_window);
-        XSync(m_display, False);
-        ASSERT_TRUE(taskreel::test::waitUntil([&] {
-            XWindowAttributes now{};
-            return XGetWindowAttributes(m_display, m_window, &now) != 0 && now.map_state == IsViewable;
-        }));
+        m_window = taskreel::test::mapBareWindow(m_display, 10, 20, 200, 100);
+        ASSERT_NE(m_window, 0u);
     }
     void TearDown() override {
         if (m_display == nullptr) return;

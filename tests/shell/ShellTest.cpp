@@ -30,10 +30,7 @@ protected:
     static void TearDownTestSuite() { delete s_device; }
     void SetUp() override {
         ASSERT_TRUE(s_device->started()) << s_device->output();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = plainProc;
-        windowClass.lpszClassName = L"ShellTestClass";
-        RegisterClassW(&windowClass);
+        registerTestClass(L"ShellTestClass", plainProc);
     }
     HWND create(const wchar_t* title) {
         return CreateWindowExW(0, L"ShellTestClass", title, WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr,

@@ -12,6 +12,15 @@
 
 namespace taskreel::test {
 
+// Registers a window class that has only a name and a window procedure, as most tests need;
+// gives RegisterClassW's answer (0 when the class exists already).
+inline WORD registerTestClass(const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = name;
+    return RegisterClassW(&windowClass);
+}
+
 inline std::wstring titleOf(HWND window) {
     wchar_t buffer[256] = {};
     DWORD_PTR copied = 0;

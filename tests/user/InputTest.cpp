@@ -58,10 +58,7 @@ protected:
     static void TearDownTestSuite() { delete s_device; }
     void SetUp() override {
         ASSERT_TRUE(s_device->started()) << s_device->output();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = inputProc;
-        windowClass.lpszClassName = L"InputTestClass";
-        RegisterClassW(&windowClass);
+        registerTestClass(L"InputTestClass", inputProc);
         m_window = CreateWindowExW(0, L"InputTestClass", L"Input", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr,
                                    nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);

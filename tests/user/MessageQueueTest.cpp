@@ -44,10 +44,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(s_device->started()) << s_device->output();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = recordingProc;
-        windowClass.lpszClassName = L"QueueTestClass";
-        RegisterClassW(&windowClass);
+        registerTestClass(L"QueueTestClass", recordingProc);
         m_window =
             CreateWindowExW(0, L"QueueTestClass", L"Queue", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);

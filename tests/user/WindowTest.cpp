@@ -51,10 +51,7 @@ protected:
     static void TearDownTestSuite() { delete s_device; }
     void SetUp() override {
         ASSERT_TRUE(s_device->started()) << s_device->output();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = testProc;
-        windowClass.lpszClassName = L"WindowTestClass";
-        ASSERT_NE(RegisterClassW(&windowClass), 0);
+        ASSERT_NE(registerTestClass(L"WindowTestClass", testProc), 0);
         g_seen = Seen{};
     }
     void TearDown() override { UnregisterClassW(L"WindowTestClass", nullptr); }
@@ -67,10 +64,7 @@ protected:
 DeviceSession* WindowTest::s_device = nullptr;
 
 TEST_F(WindowTest, ClassRegistrationIsExclusiveAndRequiredForCreation) {
-    WNDCLASSW again{};
-    again.lpfnWndProc = testProc;
-    again.lpszClassName = L"WindowTestClass";
-    EXPECT_EQ(RegisterClassW(&again), 0);
+    EXPECT_EQ(registerTestClass(L"WindowTestClass", testProc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);

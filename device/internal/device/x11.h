@@ -120,6 +120,10 @@ void sendClientMessage(Display* display, Window window, Atom type, const long (&
 // ---- Facts about any top-level window (ours or another client's) ----
 enum class WmState { Absent, Withdrawn, Normal, Iconic };
 WmState wmState(Display* display, Window window);
+// The state the first item of a WM_STATE property names (shared with the batched reader).
+WmState wmStateOf(unsigned long value);
+// Whether a _NET_WM_PID item can be a process id at all: clients may write anything there.
+bool plausiblePid(unsigned long pid);
 bool isViewable(Display* display, Window window);
 bool exists(Display* display, Window window);
 bool isOverrideRedirect(Display* display, Window window);
@@ -188,6 +192,8 @@ void changeState(Display* display, Window window, bool add, const char* state);
 Window foregroundWindow(Display* display);
 // Top-level client windows, topmost first (see EnumWindows in device/user.h).
 std::vector<Window> topLevelWindows(Display* display);
+// The direct children of `parent`, bottom to top as XQueryTree lists them; none when it is gone.
+std::vector<Window> childWindows(Display* display, Window parent);
 
 // Waits on the watch connection until `condition` holds or the time is up, re-checking whenever
 // the root's properties or `watched`'s structure or properties change. Never spins.
