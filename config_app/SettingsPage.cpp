@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "config_app/Approach.h"
 #include "config_app/Clock.h"
 #include "config_app/Geometry.h"
 #include "config_app/InputPanel.h"
@@ -315,14 +316,10 @@ void ChSettingsPage::tickScrollTo() {
         m_bScrollToStartTaken = true;
         return;
     }
-    // Each step moves by the remaining distance times the seconds since the animation began.
-    // After a second that would overshoot (and past two seconds, as after a stalled tick, grow
-    // without end), so the factor stops at 1, which lands on the target.
-    const double dElapsed = std::min(dNow - m_dScrollToStart, 1.0);
-    m_nOffset += static_cast<int>((m_nScrollToTarget - m_nOffset) * dElapsed);
-    const int nRemaining = std::abs(m_nOffset - m_nScrollToTarget);
-    if (nRemaining < s_geometry.m_metrics.m_nSnapDistance || nRemaining == 0) {
-        m_nOffset = m_nScrollToTarget;
+    const ChApproachStep step = approachTarget(m_nOffset, m_nScrollToTarget, dNow - m_dScrollToStart,
+                                               s_geometry.m_metrics.m_nSnapDistance);
+    m_nOffset = step.m_nPosition;
+    if (step.m_bArrived) {
         stopScrollTo();
         wrap();
     }
