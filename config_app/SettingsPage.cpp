@@ -200,25 +200,24 @@ void ChSettingsPage::onStylus(int nKind, int x, int y) {
     ChWidget* pItem = m_apItems[static_cast<size_t>(nIndex)];
     if (pItem->onStylus(nKind, x, d - pItem->m_nTop) == 0) return;
     switch (nKind) {
-    case kStylusDown: dragStart(x, y); break;
-    case kStylusMove: dragMove(x, y); break;
+    case kStylusDown: dragStart(y); break;
+    case kStylusMove: dragMove(y); break;
     case kStylusUp: dragEnd(); break;
     default: break;
     }
 }
 
-void ChSettingsPage::dragStart(int x, int y) {
+void ChSettingsPage::dragStart(int y) {
     ChTextField::unfocusCurrent();
     stopFling();
     m_bDragging = true;
     m_nDragDistance = 0;
     m_nDragTime = 0;
-    m_nLastX = x;
     m_nLastY = y;
     m_dwLastTick = clockTicks();
 }
 
-void ChSettingsPage::dragMove(int x, int y) {
+void ChSettingsPage::dragMove(int y) {
     if (!m_bDragging) return;
     const int dy = y - m_nLastY;
     m_nOffset += dy;
@@ -233,7 +232,6 @@ void ChSettingsPage::dragMove(int x, int y) {
         m_nDragDistance += dy;
         m_nDragTime += nElapsed;
     }
-    m_nLastX = x;
     m_nLastY = y;
     m_dwLastTick = dwNow;
 }

@@ -83,8 +83,9 @@ private:
     // The index of the item with the greatest top strictly below (or, with bInclusive, at)
     // content position nY; -1 when there is none.
     int itemBefore(int nY, bool bInclusive) const;
-    void dragStart(int x, int y);
-    void dragMove(int x, int y);
+    // A drag scrolls the page vertically only: the stylus position is its y.
+    void dragStart(int y);
+    void dragMove(int y);
     void dragEnd();
     void stopFling();
     void stopScrollTo();
@@ -102,7 +103,6 @@ private:
     int m_nOffset = 0;
     int m_nTotalHeight = 0;
     bool m_bDragging = false;
-    int m_nLastX = 0;
     int m_nLastY = 0;
     int m_nDragDistance = 0;
     int m_nDragTime = 0;
