@@ -68,7 +68,6 @@ public:
     int totalHeight() const { return m_nTotalHeight; }
     double power() const { return m_dPower; }
     double speed() const { return m_dSpeed; }
-    bool isDragging() const { return m_bDragging; }
     bool isFlinging() const { return m_bKineticRunning; }
     bool isScrollingTo() const { return m_bScrollToRunning; }
     int scrollToTarget() const { return m_nScrollToTarget; }
