@@ -47,13 +47,7 @@ public:
 
     HWND window() const { return m_hWnd; }
     ChSettingsPage& page() { return m_page; }
-    ChScreen* currentScreen() const { return m_pCurrent; }
     Settings& settings() { return *m_pSettings; }
-    int pickerTargetList() const { return m_nPickerTargetList; }
-    ChColorChooser* colorChooser() const { return m_pColorChooser.get(); }
-    ChNamePicker* windowPicker() const { return m_pWindowPicker.get(); }
-    ChNamePicker* processPicker() const { return m_pProcessPicker.get(); }
-    ChImagePicker* imagePicker() const { return m_pImagePicker.get(); }
 
 private:
     bool createOffscreen();

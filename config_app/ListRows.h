@@ -74,7 +74,6 @@ public:
     void update(HDC hdc, int x, int y, RECT& rcDirty) override;
     int onStylus(int nKind, int x, int y) override;
     bool isHolding() const { return m_field.m_bHolding || m_add.m_bHolding || m_pick.m_bHolding; }
-    void setIds(int nAddId, int nPickId) { m_add.m_nId = nAddId, m_pick.m_nId = nPickId; }
 
     ChTextField m_field;
     ChImageButton m_add;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "config_app/Approach.h"
 #include "config_app/Clock.h"
 #include "config_app/Geometry.h"
 #include "config_app/Widget.h"
@@ -167,13 +168,10 @@ void ChPickerScreen::tickBounce() {
         m_bBounceStarted = true;
         return;
     }
-    // As the page's scroll-to: the remaining distance times the seconds since the start, with
-    // the factor held at 1 so a late tick lands on the target instead of overshooting.
-    const double dElapsed = std::min(dNow - m_dBounceStart, 1.0);
-    m_nScroll += static_cast<int>((m_nBounceTarget - m_nScroll) * dElapsed);
-    const int nRemaining = std::abs(m_nScroll - m_nBounceTarget);
-    if (nRemaining < s_geometry.m_metrics.m_nSnapDistance || nRemaining == 0) {
-        m_nScroll = m_nBounceTarget;
+    const ChApproachStep step = approachTarget(m_nScroll, m_nBounceTarget, dNow - m_dBounceStart,
+                                               s_geometry.m_metrics.m_nSnapDistance);
+    m_nScroll = step.m_nPosition;
+    if (step.m_bArrived) {
         m_bBouncing = m_bBounceStarted = false;
         stopTicking();
     }

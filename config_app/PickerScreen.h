@@ -30,7 +30,6 @@ public:
     int selected() const { return m_nSelected; }
     bool isFlinging() const { return m_bFlinging; }
     bool isBouncing() const { return m_bBouncing; }
-    void setScroll(int nScroll) { m_nScroll = nScroll; }
 
 protected:
     // The highlighted entry changed: redraw its face.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "config_app/Approach.h"
 #include "config_app/Clock.h"
 #include "config_app/Geometry.h"
 #include "config_app/InputPanel.h"
@@ -199,25 +200,24 @@ void ChSettingsPage::onStylus(int nKind, int x, int y) {
     ChWidget* pItem = m_apItems[static_cast<size_t>(nIndex)];
     if (pItem->onStylus(nKind, x, d - pItem->m_nTop) == 0) return;
     switch (nKind) {
-    case kStylusDown: dragStart(x, y); break;
-    case kStylusMove: dragMove(x, y); break;
+    case kStylusDown: dragStart(y); break;
+    case kStylusMove: dragMove(y); break;
     case kStylusUp: dragEnd(); break;
     default: break;
     }
 }
 
-void ChSettingsPage::dragStart(int x, int y) {
+void ChSettingsPage::dragStart(int y) {
     ChTextField::unfocusCurrent();
     stopFling();
     m_bDragging = true;
     m_nDragDistance = 0;
     m_nDragTime = 0;
-    m_nLastX = x;
     m_nLastY = y;
     m_dwLastTick = clockTicks();
 }
 
-void ChSettingsPage::dragMove(int x, int y) {
+void ChSettingsPage::dragMove(int y) {
     if (!m_bDragging) return;
     const int dy = y - m_nLastY;
     m_nOffset += dy;
@@ -232,7 +232,6 @@ void ChSettingsPage::dragMove(int x, int y) {
         m_nDragDistance += dy;
         m_nDragTime += nElapsed;
     }
-    m_nLastX = x;
     m_nLastY = y;
     m_dwLastTick = dwNow;
 }
@@ -315,14 +314,10 @@ void ChSettingsPage::tickScrollTo() {
         m_bScrollToStartTaken = true;
         return;
     }
-    // Each step moves by the remaining distance times the seconds since the animation began.
-    // After a second that would overshoot (and past two seconds, as after a stalled tick, grow
-    // without end), so the factor stops at 1, which lands on the target.
-    const double dElapsed = std::min(dNow - m_dScrollToStart, 1.0);
-    m_nOffset += static_cast<int>((m_nScrollToTarget - m_nOffset) * dElapsed);
-    const int nRemaining = std::abs(m_nOffset - m_nScrollToTarget);
-    if (nRemaining < s_geometry.m_metrics.m_nSnapDistance || nRemaining == 0) {
-        m_nOffset = m_nScrollToTarget;
+    const ChApproachStep step = approachTarget(m_nOffset, m_nScrollToTarget, dNow - m_dScrollToStart,
+                                               s_geometry.m_metrics.m_nSnapDistance);
+    m_nOffset = step.m_nPosition;
+    if (step.m_bArrived) {
         stopScrollTo();
         wrap();
     }

@@ -68,7 +68,6 @@ public:
     int totalHeight() const { return m_nTotalHeight; }
     double power() const { return m_dPower; }
     double speed() const { return m_dSpeed; }
-    bool isDragging() const { return m_bDragging; }
     bool isFlinging() const { return m_bKineticRunning; }
     bool isScrollingTo() const { return m_bScrollToRunning; }
     int scrollToTarget() const { return m_nScrollToTarget; }
@@ -83,8 +82,9 @@ private:
     // The index of the item with the greatest top strictly below (or, with bInclusive, at)
     // content position nY; -1 when there is none.
     int itemBefore(int nY, bool bInclusive) const;
-    void dragStart(int x, int y);
-    void dragMove(int x, int y);
+    // A drag scrolls the page vertically only: the stylus position is its y.
+    void dragStart(int y);
+    void dragMove(int y);
     void dragEnd();
     void stopFling();
     void stopScrollTo();
@@ -102,7 +102,6 @@ private:
     int m_nOffset = 0;
     int m_nTotalHeight = 0;
     bool m_bDragging = false;
-    int m_nLastX = 0;
     int m_nLastY = 0;
     int m_nDragDistance = 0;
     int m_nDragTime = 0;

@@ -1,6 +1,12 @@
 // What the settings program's device tests share: the test's own X connection playing the
-// user's finger and keyboard through XTest, and saving what the screen showed as a PNG file.
+// user's finger and keyboard through XTest, saving what the screen showed as a PNG file, and the
+// window procedure that shows a settings page drawn into a memory bitmap.
 #pragma once
+
+// The page's headers come before Xlib's, whose macros would clash with them.
+#include "config_app/Geometry.h"
+#include "config_app/SettingsPage.h"
+#include "device/user.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -81,5 +87,38 @@ inline bool savePng(const std::string& path, const Canvas& canvas) {
     return true;
 }
 
+// The page the test window shows and the memory bitmap it is drawn into; the fixture sets both
+// before it creates the window and clears them when it destroys it.
+inline ChSettingsPage* g_pPage = nullptr;
+inline HDC g_hOffscreen = nullptr;
+
+// Draws the page into the memory bitmap and copies what changed (or, with bFull, all of it) to
+// the window.
+inline void repaintPage(HWND hWnd, bool bFull) {
+    RECT rc{};
+    g_pPage->render(g_hOffscreen, rc);
+    if (bFull) rc = RECT{0, 0, s_geometry.m_nScreenWidth, s_geometry.m_nScreenHeight};
+    if (isDirtyRectEmpty(rc)) return;
+    HDC hdc = GetDC(hWnd);
+    BitBlt(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hOffscreen, rc.left, rc.top, SRCCOPY);
+    ReleaseDC(hWnd, hdc);
+}
+
+// Hands the stylus, keys and timer to the page and repaints what they changed.
+inline LRESULT pageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_pPage == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
+    switch (message) {
+    case WM_LBUTTONDOWN: g_pPage->onStylus(kStylusDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_LBUTTONUP: g_pPage->onStylus(kStylusUp, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_MOUSEMOVE: g_pPage->onStylus(kStylusMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_CHAR: g_pPage->onChar(static_cast<wchar_t>(wParam), LOWORD(lParam)); break;
+    case WM_KEYDOWN: g_pPage->onKeyDown(static_cast<int>(wParam)); break;
+    case WM_TIMER: g_pPage->onTimer(); break;
+    case WM_PAINT: repaintPage(hWnd, true); return DefWindowProcW(hWnd, message, wParam, lParam);
+    default: return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    repaintPage(hWnd, false);
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
 
 }  // namespace taskreel::test

@@ -195,37 +195,6 @@ public:
     ChSettingsPage* m_pPage = nullptr;
 };
 
-// ---- The window ------------------------------------------------------------------------------------
-
-ChSettingsPage* g_pPage = nullptr;
-HDC g_hOffscreen = nullptr;
-
-void repaint(HWND hWnd, bool bFull) {
-    RECT rc{};
-    g_pPage->render(g_hOffscreen, rc);
-    if (bFull) rc = RECT{0, 0, s_geometry.m_nScreenWidth, s_geometry.m_nScreenHeight};
-    if (isDirtyRectEmpty(rc)) return;
-    HDC hdc = GetDC(hWnd);
-    BitBlt(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hOffscreen, rc.left, rc.top, SRCCOPY);
-    ReleaseDC(hWnd, hdc);
-}
-
-LRESULT pageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_pPage == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
-    switch (message) {
-    case WM_LBUTTONDOWN: g_pPage->onStylus(kStylusDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_LBUTTONUP: g_pPage->onStylus(kStylusUp, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_MOUSEMOVE: g_pPage->onStylus(kStylusMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_CHAR: g_pPage->onChar(static_cast<wchar_t>(wParam), LOWORD(lParam)); break;
-    case WM_KEYDOWN: g_pPage->onKeyDown(static_cast<int>(wParam)); break;
-    case WM_TIMER: g_pPage->onTimer(); break;
-    case WM_PAINT: repaint(hWnd, true); return DefWindowProcW(hWnd, message, wParam, lParam);
-    default: return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    repaint(hWnd, false);
-    return DefWindowProcW(hWnd, message, wParam, lParam);
-}
-
 // The selection's green (red 168, green 208, blue 112) as a 16-bit screen shows it.
 bool isSelectionColour(uint32_t rgb) {
     auto near = [](uint32_t value, int target) { return std::abs(static_cast<int>(value & 0xFF) - target) < 8; };
@@ -282,7 +251,7 @@ protected:
         RECT rc{};
         ASSERT_TRUE(pumpUntil([&] { return GetWindowRect(m_hWnd, &rc) && rc.left == 0 && rc.top == 0 && rc.right == nWidth; }));
         m_pPage->setFullRepaint();
-        repaint(m_hWnd, true);
+        repaintPage(m_hWnd, true);
         pumpFor(std::chrono::milliseconds(200));
     }
     void TearDown() override {

@@ -20,33 +20,6 @@ using namespace taskreel::test;
 
 namespace {
 
-ChSettingsPage* g_pPage = nullptr;
-HDC g_hOffscreen = nullptr;
-
-void repaint(HWND hWnd, bool bFull) {
-    RECT rc{};
-    g_pPage->render(g_hOffscreen, rc);
-    if (bFull) rc = RECT{0, 0, s_geometry.m_nScreenWidth, s_geometry.m_nScreenHeight};
-    if (isDirtyRectEmpty(rc)) return;
-    HDC hdc = GetDC(hWnd);
-    BitBlt(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hOffscreen, rc.left, rc.top, SRCCOPY);
-    ReleaseDC(hWnd, hdc);
-}
-
-LRESULT pageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_pPage == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
-    switch (message) {
-    case WM_LBUTTONDOWN: g_pPage->onStylus(kStylusDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_LBUTTONUP: g_pPage->onStylus(kStylusUp, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_MOUSEMOVE: g_pPage->onStylus(kStylusMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_TIMER: g_pPage->onTimer(); break;
-    case WM_PAINT: repaint(hWnd, true); return DefWindowProcW(hWnd, message, wParam, lParam);
-    default: return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    repaint(hWnd, false);
-    return DefWindowProcW(hWnd, message, wParam, lParam);
-}
-
 class NoWindow : public ChListener, public ChBarCommandListener {
 public:
     void onNotify(int /*nId*/) override {}
@@ -110,7 +83,7 @@ protected:
     // Scrolls the page so the item's top is at the screen's top and repaints it all.
     void showFromTop(size_t nItem) {
         m_pPage->setOffset(-m_pPage->items()[nItem]->m_nTop);
-        repaint(m_hWnd, true);
+        repaintPage(m_hWnd, true);
     }
     std::unique_ptr<Canvas> grab(HDC hSource) const {
         auto canvas = std::make_unique<Canvas>(W(), S());
@@ -167,7 +140,7 @@ void RealPageOnDevice::runScenario(const char* szSize) {
     const int H = m_pPage->totalHeight();
     for (int nTop = S() - B; nTop < H; nTop += S() - B) {
         m_pPage->setOffset(-nTop);
-        repaint(m_hWnd, true);
+        repaintPage(m_hWnd, true);
         ASSERT_TRUE(screenShowsThePage()) << "at " << nTop;
         if (nTop / (S() - B) == 3) save(szSize, "middle");
     }
