@@ -53,7 +53,7 @@ ChWindowManager::ChWindowManager(ChFrameServices& frame)
     s_pManager = this;
     if (hasBackTask()) {
         m_pBackTask = new ChWindowTask(m_frame.renderer());
-        m_pBackTask->create(nullptr);
+        m_pBackTask->create(nullptr, ChCtring());
         if (logOn()) trace(L"ChWindowManager().back window created\n");
         m_pBackTask->m_nX = s_nScreenWidth / 2;
         m_pBackTask->moveWindow(s_nScreenHeight / 2, 1.0f);
@@ -223,7 +223,9 @@ void ChWindowManager::createNewTasks() {
     for (HWND hWnd : m_setNewWindows) {
         if (!IsWindow(hWnd)) continue;
         auto* pTask = new ChWindowTask(m_frame.renderer());
-        if (pTask->create(hWnd)) {
+        // Every new window passed the filter in this refresh, which looked its executable up.
+        auto known = m_mProcesses.find(hWnd);
+        if (pTask->create(hWnd, known != m_mProcesses.end() ? known->second.sExePath : ChCtring())) {
             m_mWindows[hWnd] = pTask;
         } else {
             if (logOn()) trace(L"ChWindowManager::refresh WindowTask create failed\n");
