@@ -46,7 +46,7 @@ ChWindowManager::ChWindowManager(ChFrameServices& frame)
     : m_pTasks(nullptr), m_nTasks(0), m_nOffset(s_nScreenHeight / 2), m_nLastX(0), m_nLastY(0), m_nDownX(0), m_nDownY(0),
       m_bPressed(false), m_bCoasting(false), m_bTapStops(false), m_bTracking(false), m_nDirection(1), m_bZoomOut(false),
       m_bSwitching(false), m_bRemoving(false), m_bWrapBefore(false), m_bWrapAfter(false), m_bDragLeft(false), m_nZoomIndex(0),
-      m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_szExePath(), m_pBackTask(nullptr),
+      m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_pBackTask(nullptr),
       m_bStopped(false), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
       m_dSpeed(0.0), m_nLastMoveTick(0), m_nSnapTarget(0), m_nSnapIndex(0), m_bSnapVibrate(true), m_bSnapTargetSet(false),
       m_dLastFrame(0.0), m_bClockStarted(false), m_frame(frame) {
@@ -145,14 +145,14 @@ ChCtring ChWindowManager::executableOf(HWND hWnd) {
     }
     DWORD dwProcessId = 0;
     GetWindowThreadProcessId(hWnd, &dwProcessId);
-    m_szExePath[0] = 0;
     HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId);
-    if (!hProcess) return ChCtring(m_szExePath);
-    GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), m_szExePath, 1000);
+    if (!hProcess) return ChCtring();
+    wchar_t szExePath[1000] = L"";
+    GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), szExePath, 1000);
     CloseHandle(hProcess);
     ProcessFacts& facts = m_mProcesses[hWnd];
     facts.dwProcessId = dwProcessId;
-    facts.sExePath = ChCtring(m_szExePath);
+    facts.sExePath = ChCtring(szExePath);
     facts.bListed = true;
     return facts.sExePath;
 }
