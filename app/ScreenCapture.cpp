@@ -6,6 +6,7 @@
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
+#include "render/GlesMath.h"
 #include "render/MemoryDC.h"
 #include "render/TaskLabel.h"
 #include "settings/Config.h"
@@ -132,7 +133,7 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     HDC hTarget = m_pRenderer->acquireCaptureDC();
     composeCapture(hTarget, hSource, settings.m_bBackTexture);
     bool bTints = m_pRenderer->tintsCapture();
-    if (settings.m_bBackTexture || (bTints && (settings.m_dwBackColor >> 24) != 0)) {
+    if (settings.m_bBackTexture || (bTints && gles::hasBackQuad(settings.m_dwBackColor))) {
         if (bTints) tintCapture(hTarget);
         // The back task's picture is rebuilt from the capture target, which must be let go first.
         m_pRenderer->releaseCaptureDC(hTarget);

@@ -10,6 +10,7 @@
 #include "render/D3DMobilePicture.h"
 #include "render/D3DMobileQuad.h"
 #include "render/DisplayParameters.h"
+#include "render/GlesMath.h"
 #include "settings/Config.h"
 
 namespace {
@@ -131,7 +132,7 @@ void ChD3DMobileBackEnd::destroyD3D() {
 // The quad is built once; a back colour without alpha means there is no quad at all.
 void ChD3DMobileBackEnd::createBack() {
     const unsigned int dwBackColor = s_pSettings->m_dwBackColor;
-    if ((dwBackColor >> 24) == 0 || !m_pDevice) return;
+    if (!gles::hasBackQuad(dwBackColor) || !m_pDevice) return;
     HRESULT hResult = m_pDevice->CreateVertexBuffer(d3dm_quad::kVertexBytes, 0, d3dm_quad::kFvf, D3DMPOOL_SYSTEMMEM, &m_pBackVertexBuffer);
     if (FAILED(hResult)) {
         m_pBackVertexBuffer = nullptr;
@@ -160,12 +161,12 @@ void ChD3DMobileBackEnd::createBack() {
     m_pBackIndexBuffer->Unlock();
 }
 
-bool ChD3DMobileBackEnd::hasBackQuad() const { return (s_pSettings->m_dwBackColor >> 24) != 0; }
+bool ChD3DMobileBackEnd::hasBackQuad() const { return gles::hasBackQuad(s_pSettings->m_dwBackColor); }
 
 // Drawn in its vertex colour, untextured; the stage is then left modulating the texture by the
 // vertex colour for the tasks. A quad that was not completely made is not drawn.
 void ChD3DMobileBackEnd::renderBack() {
-    if ((s_pSettings->m_dwBackColor >> 24) == 0 || !m_pBackVertexBuffer || !m_pBackIndexBuffer) return;
+    if (!hasBackQuad() || !m_pBackVertexBuffer || !m_pBackIndexBuffer) return;
     auto stage = [this](D3DMTEXTURESTAGESTATETYPE eState, DWORD dwValue) {
         HRESULT hResult = m_pDevice->SetTextureStageState(0, eState, dwValue);
         if (FAILED(hResult)) logResult(L"ChWindowManager::renderBack.SetTextureStageState failed, hResult: 0x%08X\n", hResult);

@@ -48,6 +48,9 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     m_pTask = task.pTask;
     m_sWindowName = task.sWindowName;
     m_sExeName = task.sExeName;
+    // The texture's size and the share the screenshot fills are fixed for the back end's life, so
+    // the texture coordinates are set once here; a move changes only the vertices.
+    gles::quadTexCoords(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_pSettings->m_bTextureHalf, m_afTexCoords);
     if (!m_backEnd.makeCurrent()) return false;
     s_gles.glEnable(GL_TEXTURE_2D);
     checkGL(L"ChWindowTask::createOpenGL:glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n");
@@ -155,7 +158,6 @@ void ChOpenGLPicture::updateGLTexture(HWND hWnd) {
 
 void ChOpenGLPicture::moveWindowGL(int nX, int nY, float fScale) {
     gles::quadVertices(nX, nY, fScale, s_nScreenWidth, s_nScreenHeight, m_afVertices);
-    gles::quadTexCoords(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_pSettings->m_bTextureHalf, m_afTexCoords);
 }
 
 void ChOpenGLPicture::renderOpenGL(float fAlpha) {

@@ -4,13 +4,15 @@
 #include "render/DisplayParameters.h"
 #include "render/TaskLabel.h"
 
+// The label does not change while the task lives, so it is put together here and not per frame.
 bool ChRealtimePicture::createRealtime(const TaskIdentity& task) {
-    m_sWindowName = task.sWindowName;
-    m_sExeName = task.sExeName;
-    if (!task.hWnd) return true;
-    m_sMemoryKB = ChCtring::format(L"%u", windowProcessMemoryKB(task.hWnd));
-    m_hIcon = shellIcon(task.sExePath.c_str());
-    iconSize(m_hIcon, &m_nIconWidth, &m_nIconHeight);
+    ChCtring sMemoryKB;
+    if (task.hWnd) {
+        sMemoryKB = ChCtring::format(L"%u", windowProcessMemoryKB(task.hWnd));
+        m_hIcon = shellIcon(task.sExePath.c_str());
+        iconSize(m_hIcon, &m_nIconWidth, &m_nIconHeight);
+    }
+    m_sLabel = ChCtring::format(L"%s\n%s\n%s KB", task.sWindowName.c_str(), task.sExeName.c_str(), sMemoryKB.c_str());
     return true;
 }
 
@@ -28,8 +30,7 @@ void ChRealtimePicture::renderRealtime(int nX, int nY, float fScale, float) {
     int nBottom = static_cast<int>(static_cast<float>(nY) + fHalfHeight);
     HDC hDC = m_backEnd.targetDC();
     fillRect(hDC, RECT{nLeft, nTop, nRight, nBottom}, kPlaceholderGrey);
-    ChCtring sLabel = ChCtring::format(L"%s\n%s\n%s KB", m_sWindowName.c_str(), m_sExeName.c_str(), m_sMemoryKB.c_str());
-    drawLabel(hDC, sLabel, RECT{nLeft + 10, nTop + 10, nRight - 20, 100});
+    drawLabel(hDC, m_sLabel, RECT{nLeft + 10, nTop + 10, nRight - 20, 100});
     if (m_hIcon)
         DrawIconEx(hDC, nLeft + (nRight - m_nIconWidth - nLeft) / 2, nTop + (nBottom - m_nIconHeight - nTop) / 2, m_hIcon, 0, 0, 0, nullptr,
                    DI_NORMAL);

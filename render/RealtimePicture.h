@@ -21,9 +21,8 @@ private:
     void renderRealtime(int nX, int nY, float fScale, float fAlpha);
 
     const ChRenderBackEnd& m_backEnd;
-    ChCtring m_sWindowName;
-    ChCtring m_sExeName;
-    ChCtring m_sMemoryKB;
+    // Window name, executable and memory in KB, one to a line.
+    ChCtring m_sLabel;
     HICON m_hIcon = nullptr;
     int m_nIconWidth = 0;
     int m_nIconHeight = 0;

@@ -46,14 +46,14 @@ ChWindowManager::ChWindowManager(ChFrameServices& frame)
     : m_pTasks(nullptr), m_nTasks(0), m_nOffset(s_nScreenHeight / 2), m_nLastX(0), m_nLastY(0), m_nDownX(0), m_nDownY(0),
       m_bPressed(false), m_bCoasting(false), m_bTapStops(false), m_bTracking(false), m_nDirection(1), m_bZoomOut(false),
       m_bSwitching(false), m_bRemoving(false), m_bWrapBefore(false), m_bWrapAfter(false), m_bDragLeft(false), m_nZoomIndex(0),
-      m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_szExePath(), m_pBackTask(nullptr),
+      m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_pBackTask(nullptr),
       m_bStopped(false), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
       m_dSpeed(0.0), m_nLastMoveTick(0), m_nSnapTarget(0), m_nSnapIndex(0), m_bSnapVibrate(true), m_bSnapTargetSet(false),
       m_dLastFrame(0.0), m_bClockStarted(false), m_frame(frame) {
     s_pManager = this;
     if (hasBackTask()) {
         m_pBackTask = new ChWindowTask(m_frame.renderer());
-        m_pBackTask->create(nullptr);
+        m_pBackTask->create(nullptr, ChCtring());
         if (logOn()) trace(L"ChWindowManager().back window created\n");
         m_pBackTask->m_nX = s_nScreenWidth / 2;
         m_pBackTask->moveWindow(s_nScreenHeight / 2, 1.0f);
@@ -145,14 +145,14 @@ ChCtring ChWindowManager::executableOf(HWND hWnd) {
     }
     DWORD dwProcessId = 0;
     GetWindowThreadProcessId(hWnd, &dwProcessId);
-    m_szExePath[0] = 0;
     HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId);
-    if (!hProcess) return ChCtring(m_szExePath);
-    GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), m_szExePath, 1000);
+    if (!hProcess) return ChCtring();
+    wchar_t szExePath[1000] = L"";
+    GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), szExePath, 1000);
     CloseHandle(hProcess);
     ProcessFacts& facts = m_mProcesses[hWnd];
     facts.dwProcessId = dwProcessId;
-    facts.sExePath = ChCtring(m_szExePath);
+    facts.sExePath = ChCtring(szExePath);
     facts.bListed = true;
     return facts.sExePath;
 }
@@ -223,7 +223,9 @@ void ChWindowManager::createNewTasks() {
     for (HWND hWnd : m_setNewWindows) {
         if (!IsWindow(hWnd)) continue;
         auto* pTask = new ChWindowTask(m_frame.renderer());
-        if (pTask->create(hWnd)) {
+        // Every new window passed the filter in this refresh, which looked its executable up.
+        auto known = m_mProcesses.find(hWnd);
+        if (pTask->create(hWnd, known != m_mProcesses.end() ? known->second.sExePath : ChCtring())) {
             m_mWindows[hWnd] = pTask;
         } else {
             if (logOn()) trace(L"ChWindowManager::refresh WindowTask create failed\n");

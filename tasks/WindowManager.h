@@ -106,7 +106,6 @@ public:
     int m_nSwitchTo;
     int m_nTouched;
     double m_dDownTime;
-    wchar_t m_szExePath[1000];
     ChWindowTask* m_pBackTask;
     bool m_bStopped;
     bool m_bFrozen;

@@ -14,30 +14,16 @@ constexpr int kPathLength = 1000;
 
 bool logOn() { return s_pSettings->m_bLog; }
 
-// The executable's path of a window's process, or "" when it cannot be read.
-ChCtring processPath(HWND hWnd) {
-    DWORD dwProcessId = 0;
-    GetWindowThreadProcessId(hWnd, &dwProcessId);
-    HANDLE hProcess = OpenProcess(0, FALSE, dwProcessId);
-    wchar_t szPath[kPathLength] = L"";
-    if (hProcess) {
-        GetModuleFileNameW(reinterpret_cast<HMODULE>(hProcess), szPath, kPathLength);
-        CloseHandle(hProcess);
-    }
-    return ChCtring(szPath);
-}
-
 }  // namespace
 
 ChWindowTask::ChWindowTask(ChRenderBackEnd& renderer)
     : m_hWnd(nullptr), m_nX(s_nScreenWidth / 2), m_nY(0), m_fScale(0.8f), m_bReturning(false), m_szExePath(new wchar_t[kPathLength]()),
       m_eOnRemove(OnRemoveType::Close), m_bRegistered(false), m_renderer(renderer) {}
 
-bool ChWindowTask::create(HWND hWnd) {
+bool ChWindowTask::create(HWND hWnd, const ChCtring& sPath) {
     if (logOn()) trace(L"WindowTask create: 0x%08X, create begin\n", HandleToULong(hWnd));
     m_hWnd = hWnd;
     if (hWnd) {
-        ChCtring sPath = processPath(hWnd);
         m_sExeName = sPath.fileName();
         m_eOnRemove = s_pSettings->onRemoveAction(m_sExeName);
         _snwprintf(m_szExePath, kPathLength, L"%s", sPath.toLower().c_str());

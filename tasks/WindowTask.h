@@ -26,8 +26,9 @@ public:
     ChWindowTask(const ChWindowTask&) = delete;
     ChWindowTask& operator=(const ChWindowTask&) = delete;
 
-    // Fills the names and the back end's picture; a task whose create fails is destroyed.
-    bool create(HWND hWnd);
+    // Fills the names and the back end's picture; a task whose create fails is destroyed. sPath
+    // is the executable of the window's process ("" when unknown), as the task list found it.
+    bool create(HWND hWnd, const ChCtring& sPath);
 
     void moveWindow(int nY, float fScale);
     bool visible() const;

@@ -2,15 +2,11 @@
 // each one asks of the frame's captures, the pictures they make, and a Direct3D Mobile back end
 // that cannot be made without a display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "ReportFiles.h"
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
 #include "render/RenderBackEndFactory.h"
@@ -18,7 +14,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using taskreel::test::takeReportText;
 
 class BackEndTest : public ::testing::Test {
 protected:
@@ -67,25 +63,11 @@ TEST_F(BackEndTest, EachRenderTypeGetsItsOwnCaptureRules) {
     }
 }
 
-std::string reportText() {
-    char buffer[PATH_MAX];
-    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    fs::path folder = fs::path(std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0)).parent_path();
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("Taskreel.Report.", 0) != 0) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        fs::remove(entry.path());
-    }
-    return text;
-}
-
 // Without a display the adapter has no display mode: the device information stops after its
 // first query, no window texture size is known, and the trial texture ends the creation. The
 // device itself is made on the device thread (Config/Multithread is on by default) and awaited.
 TEST_F(BackEndTest, Direct3DMobileWithoutADisplayFailsAtTheTrialTexture) {
-    reportText();  // no report of an earlier test
+    takeReportText();  // no report of an earlier test
     const char* szDisplay = std::getenv("DISPLAY");
     std::string sDisplay = szDisplay ? szDisplay : "";
     ::unsetenv("DISPLAY");
@@ -103,7 +85,7 @@ TEST_F(BackEndTest, Direct3DMobileWithoutADisplayFailsAtTheTrialTexture) {
     endLog();
     if (!sDisplay.empty()) ::setenv("DISPLAY", sDisplay.c_str(), 1);
 
-    std::string report = reportText();
+    std::string report = takeReportText();
     const char* const lines[] = {
         ": Creating main 3D stuff\n", ": D3D created\n", ": Direct3D device multithreaded\n", ": ## Device information begin\n",
         ": GetAdapterDisplayMode failed, hResult: 0x8876086A\n\n", ": 3D Device created\n", ": Creating test texture...\n",

@@ -2,14 +2,10 @@
 // a frame whose switcher was hidden during the wheel is not presented and the pass goes on, while
 // a frame that cannot be presented means a broken device and ends the process at once with -3.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "ReportFiles.h"
 #include "diagnostics/Log.h"
 #include "render/D3DMobileBackEnd.h"
 #include "settings/Config.h"
@@ -17,22 +13,6 @@
 
 namespace taskreel::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string reportText() {
-    char buffer[PATH_MAX];
-    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    fs::path folder = fs::path(std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0)).parent_path();
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("Taskreel.Report.", 0) != 0) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        fs::remove(entry.path());
-    }
-    return text;
-}
 
 // The wheel of a frame: counts its calls and says whether the switcher is still shown after it.
 class Wheel : public ChFrameContent {
@@ -53,10 +33,10 @@ TEST(D3DMobileBackEnd, AFrameThatCannotBePresentedEndsTheProcessWithMinusThree) 
     settings.loadDefaults();
     settings.m_bLog = true;
     s_pSettings = &settings;
-    reportText();  // no report of an earlier run
+    takeReportText();  // no report of an earlier run
     startLog(true);
     ChD3DMobileBackEnd backEnd;
-    ASSERT_TRUE(backEnd.create(nullptr)) << reportText();
+    ASSERT_TRUE(backEnd.create(nullptr)) << takeReportText();
 
     Wheel hidden(false);
     backEnd.render(hidden);
@@ -68,7 +48,7 @@ TEST(D3DMobileBackEnd, AFrameThatCannotBePresentedEndsTheProcessWithMinusThree) 
     endLog();
     s_pSettings = nullptr;
 
-    std::string report = reportText();
+    std::string report = takeReportText();
     EXPECT_NE(report.find("Main 3D stuff created\n"), std::string::npos) << report;
     size_t failed = report.find(": ChMainFrame::render.Present failed, hResult: 0x8876086C\n");
     EXPECT_NE(failed, std::string::npos) << report;
