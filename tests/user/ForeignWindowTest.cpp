@@ -3,6 +3,8 @@
 // own test application in another process, which can refuse or delay closing and stop answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,7 +58,19 @@ protected:
 };
 DeviceSession* ForeignWindowTest::s_device = nullptr;
 
+// True once every application of the device is managed by the shell: an application mapped
+// later would take the foreground from a window the test just brought forward.
+bool deviceApplicationsManaged() {
+    auto listed = topLevelWindows();
+    for (const wchar_t* className : {L"XClock", L"XEyes", L"XLogo", L"XCalc"}) {
+        HWND window = FindWindowW(className, nullptr);
+        if (!window || std::find(listed.begin(), listed.end(), window) == listed.end()) return false;
+    }
+    return true;
+}
+
 TEST_F(ForeignWindowTest, ForegroundFollowsSetForegroundWindow) {
+    ASSERT_TRUE(waitUntil(deviceApplicationsManaged));
     for (const wchar_t* className : {L"XEyes", L"XLogo", L"XCalc"}) {
         HWND window = waitForWindow(className, nullptr);
         ASSERT_NE(window, nullptr);
