@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,6 +57,13 @@ int onLostConnection(Display* display) { displayLost(display ? DisplayString(dis
 
 }  // namespace
 
-void watchForLostDisplays() { XSetIOErrorHandler(onLostConnection); }
+void watchForLostDisplays() {
+    // A write into the dead server's socket raises SIGPIPE, which would end the program silently
+    // before Xlib sees EPIPE and calls the handler. Ignored (unless the program handles it), the
+    // write fails and the loss is said like any other.
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+    XSetIOErrorHandler(onLostConnection);
+}
 
 }  // namespace device::x11
