@@ -166,9 +166,17 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     const std::string shortcut = readText(startupShortcut());
     EXPECT_NE(shortcut.find("\\Taskreel.exe\" -hidden -startup"), std::string::npos) << shortcut;
     EXPECT_EQ(shortcut.find("Config"), std::string::npos) << shortcut;
-    // The switcher started a new pass with the new settings: the pass's log copies them.
+    // The switcher started a new pass with the new settings: the pass's log copies them, and the
+    // pass comes forward over the settings program as a call-up would.
     EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
     EXPECT_TRUE(switcher->running());
+
+    // Closing the switcher leaves the settings program to the stylus again.
+    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(switcher->waitForExit(10000), 0);
+    SetForegroundWindow(configWindow());
+    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
 
     // Defaults then Close: the file stays as applied.
     tap(finger, layout.barButton(kBarDefaults));
@@ -177,8 +185,6 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     EXPECT_EQ(install.settingsText(), applied);
 
     // Without a switcher, Apply only writes.
-    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
-    EXPECT_EQ(switcher->waitForExit(10000), 0);
     config = startConfig(install);
     tap(finger, layout.switchCentre(kCloseOnDeactivate));
     tap(finger, layout.barButton(kBarApply));
