@@ -181,26 +181,34 @@ void ChMainFrame::reactivate(HWND hPrevForeground) {
         captureScreen(s_pManager->findTask(hPrevForeground));
     }
     s_hPrevForegroundWnd = hPrevForeground;
+    m_bListRefreshed = s_pManager != nullptr;
     onIdle(true);
+    m_bListRefreshed = false;
     profileEnd(L"Reactivate");
 }
 
+// An activation refreshes the task list before it shows the switcher and again after it turned the
+// display to its natural orientation. A reactivation refreshed the list a moment before (and
+// captured the screen with it); there the display's turn, which changes the windows' sizes, is
+// the only change worth asking every window again for. Each refresh asks the X server about every
+// window, and three of them took a third of the time from the button to the wheel.
 void ChMainFrame::onIdle(bool bActivate) {
     if (bActivate) {
         if (logOn()) trace(L"ChMainFrame::onIdle.activating begin\n");
         m_bActive = true;
         if (s_pManager) {
             s_pManager->resetMotion();
-            s_pManager->refresh();
+            if (!m_bListRefreshed) s_pManager->refresh();
         }
         if (m_hWnd) {
             SetForegroundWindow(m_hWnd);
             SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
             SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
         }
+        bool bTurned = displayOrientation() != DMDO_0;
         resetOrientation();
         if (s_pManager) {
-            s_pManager->refresh();
+            if (!m_bListRefreshed || bTurned) s_pManager->refresh();
             s_pManager->zoomOutFrom(s_hPrevForegroundWnd);
         }
         if (logOn()) trace(L"ChMainFrame::onIdle.activating end\n");

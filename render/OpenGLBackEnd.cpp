@@ -113,9 +113,9 @@ bool ChOpenGLBackEnd::createOpenGL() {
 
     if (!makeCurrentGL()) return false;
     setInitialGLState();
-    if (!createCaptureDib()) return false;
+    bool bCreated = createCaptureDib();
     clearCurrentGL();
-    return true;
+    return bCreated;
 }
 
 // GL state errors are logged and do not fail the creation.
@@ -161,7 +161,10 @@ bool ChOpenGLBackEnd::createCaptureDib() {
     return true;
 }
 
-// The clear colour is opaque black: Render/BackColor is the window manager's back quad.
+// The clear colour is opaque black: Render/BackColor is the window manager's back quad. The frame
+// binds the context once for the clear, the wheel and the swap: the window manager's and the
+// pictures' own bindings inside it only nest. Each binding and release costs llvmpipe a flush and
+// a validation of the window, which were most of a frame's time.
 void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     profileBegin(L"ChMainFrame::renderGL.makeCurrent");
     makeCurrent();
@@ -174,15 +177,17 @@ void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     s_gles.glClear(GL_COLOR_BUFFER_BIT);
     profileEnd(L"ChMainFrame::renderGL.glClear");
     checkGL(L"ChMainFrame::renderGL.glClear, glGetError: %d\n");
-    clearCurrent();
 
     profileBegin(L"ChMainFrame::renderGL.s_pManager->render");
     content.drawWheel();
     profileEnd(L"ChMainFrame::renderGL.s_pManager->render");
     // The window manager hid the switcher during its frame: that frame is not shown.
-    if (!content.isShown()) return;
+    if (content.isShown()) present();
+    clearCurrent();
+}
 
-    makeCurrent();
+// The caller holds the context.
+void ChOpenGLBackEnd::present() {
     profileBegin(L"ChMainFrame::renderGL.glFinish");
     s_gles.glFinish();
     profileEnd(L"ChMainFrame::renderGL.glFinish");
@@ -193,20 +198,27 @@ void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     profileBegin(L"ChMainFrame::renderGL.eglSwapBuffers");
     s_gles.eglSwapBuffers(m_eglDisplay, m_eglSurface);
     profileEnd(L"ChMainFrame::renderGL.eglSwapBuffers");
-    clearCurrent();
 }
 
 // A table whose library is gone must not be called: the back end then has no context to bind.
+// Bindings nest: only the outermost binds and only its release lets go of the context.
 bool ChOpenGLBackEnd::makeCurrentGL() {
+    if (m_nCurrentDepth > 0) {
+        ++m_nCurrentDepth;
+        return true;
+    }
     if (!s_gles.hModule) return false;
     if (!s_gles.eglMakeCurrent(m_eglDisplay, m_eglSurface, m_eglSurface, m_eglContext)) {
         if (logOn()) trace(L"eglMakeCurrent failed, eglGetError: %d\n", eglError());
         return false;
     }
+    m_nCurrentDepth = 1;
     return true;
 }
 
+// A release without a binding (one that failed) lets go of nothing the caller did not hold.
 void ChOpenGLBackEnd::clearCurrentGL() {
+    if (m_nCurrentDepth == 0 || --m_nCurrentDepth > 0) return;
     if (s_gles.hModule) s_gles.eglMakeCurrent(m_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
@@ -227,6 +239,7 @@ void ChOpenGLBackEnd::destroyOpenGL() {
     m_eglSurface = EGL_NO_SURFACE;
     m_eglContext = EGL_NO_CONTEXT;
     m_eglConfig = nullptr;
+    m_nCurrentDepth = 0;
 }
 
 // The quad is built once; a back colour without alpha means there is no quad at all.

@@ -3,8 +3,9 @@
 // the back-colour quad, and the frame's clear, wheel and swap.
 //
 // The context is current only between makeCurrent and the following clearCurrent: the window
-// manager and the task pictures bracket their own GL work, and the back end never holds the
-// context while the window manager runs.
+// manager and the task pictures bracket their own GL work. Bindings nest, and a frame holds the
+// context from its clear to its swap, so that the window manager's and the pictures' brackets
+// inside it cost nothing.
 #pragma once
 
 #include "device/gles.h"
@@ -38,6 +39,7 @@ private:
     void setInitialGLState();
     bool createCaptureDib();
     void renderGL(ChFrameContent& content);
+    void present();
     bool makeCurrentGL();
     void clearCurrentGL();
     void destroyOpenGL();
@@ -50,6 +52,7 @@ private:
     EGLConfig m_eglConfig = nullptr;
     EGLContext m_eglContext = EGL_NO_CONTEXT;
     int m_nMaxTextureSize = 0;
+    int m_nCurrentDepth = 0;  // open makeCurrent brackets; the context is bound while above 0
     ChMemoryDC m_mem;  // the capture DIB section
     // The back-colour quad; it exists only when Render/BackColor has alpha.
     GLfloat m_afBackVertices[16] = {};

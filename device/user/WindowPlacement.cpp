@@ -47,6 +47,28 @@ void setInitialState(Display* display, Window window, int state) {
     XSetWMHints(display, window, &hints);
 }
 
+// A window of this process whose class has no background brush leaves the screen under it as it
+// was until its program paints, as on the handheld: when it is mapped, neither its own background
+// nor that of the window manager's frame around it (both black) is painted. A program that draws
+// its whole window in every frame, the switcher among them, would otherwise flash black for as
+// long as its first frame takes; the window alone is not enough, the frame's background shows
+// through. The frame exists from the window's first mapping on, so this is done at every showing.
+void keepScreenUntilPainted(Display* display, const WindowRecord& record) {
+    WindowClass windowClass;
+    if (findClass(record.className, windowClass) && windowClass.background != nullptr) return;
+    Window xid = record.xid;
+    Window root = DefaultRootWindow(display);
+    for (Window window = xid; window != 0 && window != root;) {
+        XSetWindowBackgroundPixmap(display, window, None);
+        Window parentRoot = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &parentRoot, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        window = parent;
+    }
+}
+
 BOOL showOwn(Display* display, const WindowPtr& record, int command) {
     bool wasShown = false, wasMinimized = false;
     updateWindow(record, [&](WindowRecord& w) {
@@ -95,6 +117,7 @@ BOOL showOwn(Display* display, const WindowPtr& record, int command) {
             w.minimized = false;
         });
         if (wasVisible) return wasVisible;
+        keepScreenUntilPainted(display, *record);
         if (managed && x11::wmState(display, xid) == x11::WmState::Iconic) {
             // Matchbox ignores a map request for an iconified window; activation shows it.
             x11::activate(display, xid);
@@ -281,6 +304,7 @@ BOOL SetForegroundWindow(HWND window) {
     // A hidden window of this process becomes the foreground window when it is shown.
     WindowPtr record = findWindow(window);
     if (record && !record->shown) return TRUE;
+    if (record) keepScreenUntilPainted(display, *record);
     x11::activate(display, xid);
     bool done = x11::waitFor([&](Display* d) { return x11::foregroundWindow(d) == xid; }, xid, kWindowManagerTimeoutMs);
     // Activation also shows a minimised window; its owner learns it from the events only later.

@@ -1,12 +1,14 @@
 // The first frame of every activation, with each back end: it is drawn (the log names its back
-// window stage before the next frame begins), and the screen sampled from the second start on
-// never shows an undrawn frame (black, or the bare back colour of Realtime). A back end without a
-// back-colour quad has none to destroy, and its teardown says nothing about one.
+// window stage before the next frame begins), and the screen sampled from the moment of the
+// second start on shows only the application that was in front or the wheel, never an undrawn
+// frame (black, or the bare back colour of Realtime) in between. A back end without a back-colour
+// quad has none to destroy, and its teardown says nothing about one.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "SwitcherInstall.h"
 #include "support/DeviceSession.h"
@@ -38,21 +40,33 @@ std::string activePhase(const SwitcherInstall& install) {
     return second == std::string::npos ? std::string() : log.substr(second);
 }
 
-int count(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
+// An undrawn frame: mostly black (OpenGL ES after its clear, a GDI bitmap never drawn into, the
+// window manager's frame around a window that has not drawn yet) or the plain back colour
+// (Realtime). A grid over the whole screen, so that an undrawn band shows too; a drawn wheel has
+// far fewer such points (the dark parts of its pictures).
+bool isUndrawn(const ScreenReadBack& screen) {
+    int nUndrawn = 0, nPoints = 0;
+    for (int y = 40; y < 800; y += 80) {
+        for (int x = 20; x < 480; x += 55) {
+            Pixel p = screen.at(x, y);
+            nUndrawn += p.isBlack() || p.isNear(0x20, 0x40, 0x80, 8) ? 1 : 0;
+            ++nPoints;
+        }
+    }
+    return nUndrawn * 4 >= nPoints * 3;
 }
 
-// An undrawn frame: all black (OpenGL ES after its clear, a GDI bitmap never drawn into) or the
-// plain back colour (Realtime). The centre and a point of the task's upper left both lie inside
-// the zooming task's picture during the whole activation.
-bool isUndrawn(const ScreenReadBack& screen) {
-    for (auto [x, y] : {std::pair{240, 400}, std::pair{100, 150}}) {
-        Pixel p = screen.at(x, y);
-        if (!p.isBlack() && !p.isNear(0x20, 0x40, 0x80, 8)) return false;
+// Whether the screen still shows `before` (the application in front): all but a few pixels alike.
+bool isUnchanged(const ScreenReadBack& screen, const std::vector<Pixel>& before) {
+    int nDifferent = 0;
+    for (int y = 0; y < 800; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const Pixel& was = before[static_cast<size_t>(y) * 480 + x];
+            Pixel p = screen.at(x, y);
+            nDifferent += p.r != was.r || p.g != was.g || p.b != was.b ? 1 : 0;
+        }
     }
-    return true;
+    return nDifferent < 480 * 800 / 100;
 }
 
 class FirstFrameTest : public ::testing::TestWithParam<BackEndCase> {
@@ -75,32 +89,36 @@ TEST_P(FirstFrameTest, TheFirstFrameOfAnActivationIsDrawn) {
     HWND xlogo = FindWindowW(nullptr, L"xlogo");
     ASSERT_TRUE(SetForegroundWindow(xlogo));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == xlogo; }));
-    ASSERT_EQ(install.runToEnd({}), 1);  // handed over: the running switcher activates
-    // Sampled from the moment the wheel first shows until the activation zoom has ended: no
-    // undrawn frame may follow. (Until the first frame reaches the newly mapped window, the
-    // display shows what the window manager put there when it mapped it.)
+    std::vector<Pixel> before = settledScreen([] { return true; });
+    ASSERT_FALSE(before.empty()) << "the screen did not settle with xlogo in front";
+
+    // Sampled from the moment of the second start until the activation zoom has ended: each
+    // sample shows either the application still (the switcher has not drawn yet) or a drawn
+    // wheel, never the black or bare window between its mapping and its first frame.
+    auto second = install.start({});
     auto zoomEnded = [](const std::string& phase) {
         // Two frames have ended since the last frame of the zoom.
         size_t zoom = phase.rfind("ChWindowManager::render.renderSwitch\n");
         size_t end = zoom == std::string::npos ? zoom : phase.find("ChWindowManager::render.end\n", zoom);
         return end != std::string::npos && phase.find("ChWindowManager::render.end\n", end + 1) != std::string::npos;
     };
-    int nSamples = 0;
-    bool bShown = false;
+    int nSamples = 0, nUnchanged = 0;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (std::string phase = activePhase(install); !zoomEnded(phase); phase = activePhase(install)) {
+    while (!zoomEnded(activePhase(install))) {
         ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the activation zoom did not end";
-        if (count(phase, "ChWindowManager::render.begin\n") == 0) continue;
         ScreenReadBack screen;
         ASSERT_TRUE(screen.read());
-        if (!bShown) {
-            bShown = !isUndrawn(screen);
+        ++nSamples;
+        if (isUnchanged(screen, before)) {
+            ++nUnchanged;
             continue;
         }
-        ++nSamples;
         Pixel p = screen.at(240, 400);
-        ASSERT_FALSE(isUndrawn(screen)) << "sample " << nSamples << " shows an undrawn frame: " << p.r << "," << p.g << "," << p.b;
+        ASSERT_FALSE(isUndrawn(screen)) << "sample " << nSamples << " (after " << nUnchanged
+                                        << " of the application) shows an undrawn frame: " << p.r << "," << p.g << "," << p.b;
     }
+    EXPECT_EQ(second->waitForExit(10000), 1);  // handed over: the running switcher activated
+    EXPECT_LT(nUnchanged, nSamples) << "the wheel never showed";
     ScreenReadBack settled;  // and the wheel stays once the zoom has ended
     ASSERT_TRUE(settled.read());
     EXPECT_FALSE(isUndrawn(settled));
