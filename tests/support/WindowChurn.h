@@ -3,6 +3,9 @@
 // to the device layer, as real applications' are). The device's own view of its applications
 // comes from the shell: the managed windows of _NET_CLIENT_LIST that are applications (no dock,
 // no toolbar such as the panel and the input panel).
+// Its requests may fail harmlessly (a window the shell still listed is gone when its properties
+// are read): in a process that uses the device layer, the layer's error handler ignores such
+// errors; any other process calls ignoreXErrors() first.
 // Header-only; whoever includes it links libX11.
 #pragma once
 
@@ -19,6 +22,11 @@
 #include <vector>
 
 namespace taskreel::test {
+
+// Replaces Xlib's default error handler, which ends the program, with one that ignores errors.
+inline void ignoreXErrors() {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
 
 // ICCCM's WM_STATE values.
 constexpr long kWithdrawnState = 0;
