@@ -136,6 +136,28 @@ public:
         return text;
     }
 
+    // Checks whether the shell caught up (see settled) and, when not, asks again for what it lost
+    // in the races the churn provoked: a window shown again before the shell had let go of it
+    // stays withdrawn (mapped on the root, or unmapped, without the shell), one iconified after
+    // its activation stays iconic. Such windows are asked for on every `every`-th call only, so
+    // that the shell has time to act on the previous request. For waitUntil.
+    bool settle(int every = 10) {
+        if (settled()) return true;
+        if (++m_settleCalls % every != 0) return false;
+        for (Window window : m_windows) {
+            long state = windowState(m_display, window);
+            if (state == kNormalState) continue;
+            if (state == kWithdrawnState && parentOf(window) == DefaultRootWindow(m_display)) {
+                XUnmapWindow(m_display, window);
+                XMapRaised(m_display, window);
+            } else if (state != kWithdrawnState) {
+                show(window);
+            }
+        }
+        XSync(m_display, False);
+        return false;
+    }
+
     // The shell has caught up: it manages exactly the remaining windows of the churn, each shown.
     bool settled() {
         std::set<unsigned long> managed;
@@ -149,6 +171,15 @@ public:
 
 private:
     Window pick() { return m_windows[m_random() % m_windows.size()]; }
+
+    Window parentOf(Window window) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        return parent;
+    }
 
     // A withdrawn window is mapped again; the shell brings an iconified one back only when asked
     // to activate it (it ignores the map), as a task bar does.
@@ -206,6 +237,7 @@ private:
     std::set<unsigned long> m_created;  // every window this churn made
     Counts m_counts;
     int m_steps = 0;
+    int m_settleCalls = 0;
 };
 
 }  // namespace taskreel::test

@@ -32,7 +32,7 @@ TEST_F(TaskChurnTest, AfterTheChurnTheTasksAreExactlyTheLiveApplicationWindows) 
     ASSERT_GT(counts.iconified + counts.withdrawn, 0);
 
     churn.showAll();
-    ASSERT_TRUE(waitUntil([&] { return churn.settled(); }, std::chrono::seconds(30))) << churn.describe();
+    ASSERT_TRUE(waitUntil([&] { return churn.settle(); }, std::chrono::seconds(30))) << churn.describe();
     manager.refresh();
     std::set<unsigned long> applications = deviceApplicationWindows(churn.display());
     EXPECT_EQ(applications, churn.windows()) << "the device shows only the churn's remaining windows";
