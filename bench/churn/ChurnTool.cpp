@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/MainFrame.h"
 #include "app/TexUpdateThread.h"
@@ -72,13 +73,14 @@ struct Controlled {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     churn.showAll();
-    bool settled = taskreel::test::waitUntil([&] { return churn.settled(); }, std::chrono::seconds(60));
+    bool settled = taskreel::test::waitUntil([&] { return churn.settle(); }, std::chrono::seconds(60));
     const WindowChurn::Counts& c = churn.counts();
     std::string text = "churn: " + std::to_string(steps) + " changes in " + std::to_string(seconds).substr(0, 5) +
                        " s: " + std::to_string(c.created) + " created, " + std::to_string(c.renamed) + " renamed, " +
                        std::to_string(c.iconified) + " iconified, " + std::to_string(c.withdrawn) + " withdrawn, " +
                        std::to_string(c.shown) + " shown, " + std::to_string(c.destroyed) + " destroyed; " +
-                       std::to_string(churn.windows().size()) + " left\n" + (settled ? "settled\n" : "unsettled\n");
+                       std::to_string(churn.windows().size()) + " left\n" +
+                       (settled ? "settled\n" : "the shell did not catch up: " + churn.describe() + "\nunsettled\n");
     if (write(report, text.data(), text.size()) < 0) _exit(4);
     char byte;
     while (read(hold, &byte, 1) > 0) {
@@ -160,12 +162,31 @@ std::string listed(const std::set<unsigned long>& windows) {
     return text.empty() ? " none" : text;
 }
 
+// What a stale task's window is, so that a failure says where the task came from.
+std::string describeWindow(Display* display, unsigned long window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return "gone";
+    XClassHint hint{};
+    std::string owner = "class ";
+    if (XGetClassHint(display, window, &hint)) {
+        owner += hint.res_class ? hint.res_class : "";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    } else {
+        owner += "none";
+    }
+    std::vector<unsigned long> check = taskreel::test::windowListProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    unsigned long clientBits = ~static_cast<unsigned long>(0x1FFFFF);  // Xvfb's resource mask
+    bool shells = !check.empty() && (check[0] & clientBits) == (window & clientBits);
+    return owner + (attributes.override_redirect ? ", override-redirect" : "") +
+           (attributes.map_state == IsViewable ? ", viewable" : ", not viewable") + (shells ? ", the window manager's" : "");
+}
+
 // Compares the tasks with the device's application windows (the switcher's own left out).
 bool compare(HWND switcher) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     std::set<unsigned long> applications = taskreel::test::deviceApplicationWindows(display);
-    XCloseDisplay(display);
     applications.erase(HandleToULong(switcher));
     std::set<unsigned long> tasks = taskWindows(), stale, missing;
     for (unsigned long window : tasks)
@@ -174,6 +195,8 @@ bool compare(HWND switcher) {
         if (!tasks.count(window)) missing.insert(window);
     std::printf("tasks %zu, application windows %zu; stale tasks:%s; applications without a task:%s\n", tasks.size(),
                 applications.size(), listed(stale).c_str(), listed(missing).c_str());
+    for (unsigned long window : stale) std::printf("  stale 0x%lx: %s\n", window, describeWindow(display, window).c_str());
+    XCloseDisplay(display);
     return stale.empty() && missing.empty();
 }
 
