@@ -31,6 +31,30 @@ void readStatus(pid_t pid, ProcessSample& sample) {
     sample.threads = statusField(text, "Threads");
 }
 
+// /proc/PID/smaps: each mapping's header line, then its fields; the resident size is "Rss:".
+void readMappings(pid_t pid, ProcessSample& sample) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/smaps");
+    if (!file) return;
+    sample.brkKb = sample.mmapAnonKb = sample.mappings = 0;
+    std::string line, name;
+    while (std::getline(file, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            long kb = std::atol(line.c_str() + 4);
+            if (name == "[heap]") sample.brkKb += kb;
+            else if (name.empty() || name.rfind("[anon", 0) == 0) sample.mmapAnonKb += kb;
+            continue;
+        }
+        size_t dash = line.find('-');
+        if (dash == 0 || dash == std::string::npos || line.find(':') < dash) continue;  // a field, not a header
+        ++sample.mappings;
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode;
+        fields >> range >> permissions >> offset >> device >> inode;
+        name.clear();
+        std::getline(fields >> std::ws, name);
+    }
+}
+
 long countFds(pid_t pid) {
     DIR* folder = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
     if (!folder) return -1;
@@ -89,6 +113,7 @@ void readHeap(pid_t pid, const std::string& output, ProcessSample& sample) {
 ProcessSample sampleProcess(Display* display, pid_t pid, const std::string& heapOutput) {
     ProcessSample sample;
     readStatus(pid, sample);
+    readMappings(pid, sample);
     sample.fds = countFds(pid);
     readXResources(display, pid, sample);
     if (!heapOutput.empty()) readHeap(pid, heapOutput, sample);

@@ -14,6 +14,9 @@ struct ProcessSample {
     long rssKb = -1;      // resident set: what the figures were
     long anonKb = -1;     // of it, private memory (the heap, thread stacks, driver buffers)
     long fileKb = -1;     // of it, mapped files (libraries: Mesa, LLVM)
+    long brkKb = -1;      // resident in the main heap ([heap], glibc's main arena)
+    long mmapAnonKb = -1; // resident in anonymous mappings: other arenas, large blocks, JIT code
+    long mappings = -1;   // the number of mappings
     long fds = -1;        // open file descriptors
     long threads = -1;
     long xClients = -1;   // X connections of the process

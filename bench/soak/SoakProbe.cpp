@@ -172,8 +172,9 @@ bool waitForDrawnWheel(Device& device) {
 }
 
 void printHeader() {
-    std::printf("%6s %7s %8s %8s %8s %9s %9s %5s %7s %8s %6s %9s\n", "pass", "s/pass", "rss MB", "anon MB", "file MB",
-                "heap use", "heap sys", "fds", "threads", "Xclients", "Xres", "pixmap kB");
+    std::printf("%6s %7s %8s %8s %8s %8s %9s %9s %9s %5s %5s %7s %8s %6s %9s\n", "pass", "s/pass", "rss MB", "anon MB",
+                "file MB", "brk MB", "mmap anon", "heap use", "heap sys", "maps", "fds", "threads", "Xclients", "Xres",
+                "pixmap kB");
 }
 
 // Megabytes, or "-" for what was not read.
@@ -186,10 +187,10 @@ std::string megabytes(long kb) {
 
 void printRow(const Row& row) {
     const ProcessSample& s = row.sample;
-    std::printf("%6d %7.2f %8s %8s %8s %9s %9s %5ld %7ld %8ld %6ld %9ld\n", row.pass, row.secondsPerPass,
+    std::printf("%6d %7.2f %8s %8s %8s %8s %9s %9s %9s %5ld %5ld %7ld %8ld %6ld %9ld\n", row.pass, row.secondsPerPass,
                 megabytes(s.rssKb).c_str(), megabytes(s.anonKb).c_str(), megabytes(s.fileKb).c_str(),
-                megabytes(s.heapInUseKb).c_str(), megabytes(s.heapSystemKb).c_str(), s.fds, s.threads, s.xClients,
-                s.xResources, s.pixmapKb);
+                megabytes(s.brkKb).c_str(), megabytes(s.mmapAnonKb).c_str(), megabytes(s.heapInUseKb).c_str(),
+                megabytes(s.heapSystemKb).c_str(), s.mappings, s.fds, s.threads, s.xClients, s.xResources, s.pixmapKb);
     std::fflush(stdout);
 }
 
@@ -214,7 +215,7 @@ void printDrift(const std::vector<Row>& rows, const Measure& measure) {
     double last = static_cast<double>(rows.back().sample.*measure.field) * measure.scale;
     double peak = first;
     for (const Row& row : rows) peak = std::max(peak, static_cast<double>(row.sample.*measure.field) * measure.scale);
-    std::printf("  %-10s first %9.1f  last %9.1f  max %9.1f  drift %+8.1f\n", measure.name, first, last, peak, last - first);
+    std::printf("  %-12s first %9.1f  last %9.1f  max %9.1f  drift %+8.1f\n", measure.name, first, last, peak, last - first);
 }
 
 // The bounds. The first tenth of the passes is the warm-up: caches fill, the allocator's arenas
@@ -279,10 +280,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     Window window = device.waitForSwitcher(None, 60);
-    if (window == None || !waitForDrawnWheel(device)) {
+    if (window == None) {
         std::fprintf(stderr, "soak_probe: the switcher is not shown on DISPLAY\n");
         return 2;
     }
+    waitForDrawnWheel(device);  // a switcher shown for a while already has nothing left to draw
+
     std::vector<Row> rows;
     printHeader();
     rows.push_back({0, 0, soak::sampleProcess(device.display(), options.pid, options.heap)});
@@ -305,7 +308,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%d passes; %d of them came up without a change of the screen seen after the window came to the front\n",
                 options.passes, undrawn);
-    std::vector<Measure> counts = {{"fds", &ProcessSample::fds, 1, 2},
+    std::vector<Measure> counts = {{"mappings", &ProcessSample::mappings, 1, 8},
+                                   {"fds", &ProcessSample::fds, 1, 2},
                                    {"threads", &ProcessSample::threads, 1, 1},
                                    {"Xclients", &ProcessSample::xClients, 1, 1},
                                    {"Xres", &ProcessSample::xResources, 1, 16}};
@@ -313,6 +317,8 @@ int main(int argc, char** argv) {
     for (const Measure& measure : {Measure{"rss MB", &ProcessSample::rssKb, 1 / 1024.0, 0},
                                    Measure{"anon MB", &ProcessSample::anonKb, 1 / 1024.0, 0},
                                    Measure{"file MB", &ProcessSample::fileKb, 1 / 1024.0, 0},
+                                   Measure{"brk MB", &ProcessSample::brkKb, 1 / 1024.0, 0},
+                                   Measure{"mmap anon MB", &ProcessSample::mmapAnonKb, 1 / 1024.0, 0},
                                    Measure{"heap use MB", &ProcessSample::heapInUseKb, 1 / 1024.0, 0},
                                    Measure{"heap sys MB", &ProcessSample::heapSystemKb, 1 / 1024.0, 0}})
         printDrift(rows, measure);
