@@ -153,7 +153,7 @@ double changedShare(const std::vector<char>& a, const std::vector<char>& b) {
 // The wheel drawn: the screen changed from what it showed when the new window came to the front
 // (the zoom from the previous application), then stayed the same over a tenth of a second. The
 // wait for the change gives up after a few seconds (a pass whose zoom ended before the first
-// reading); such passes are counted and reported.
+// reading) or the screen never settled; such passes are counted and reported.
 bool waitForDrawnWheel(Device& device) {
     std::vector<char> atForeground = device.screen(), now;
     bool changed = false;
@@ -163,12 +163,13 @@ bool waitForDrawnWheel(Device& device) {
         changed = changedShare(atForeground, now) > 0.01;
     }
     std::vector<char> previous = now;
-    for (;;) {
+    while (secondsSince(start) < 30) {  // a screen that never settles ends the wait too, as undrawn
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         now = device.screen();
         if (changedShare(previous, now) < 0.001) return changed;
         previous.swap(now);
     }
+    return false;
 }
 
 void printHeader() {
