@@ -1,6 +1,13 @@
 // Icons: premultiplied 32-bit colour with alpha, drawn by blending. Icon resources are PNG
 // images (see Resources.cmake); GetIconInfo hands out bitmaps the caller owns, as on the handheld.
+// LoadIconW loads a resource's icon once and hands out that icon again on later calls, as the
+// handheld does: a program that loads its window class's icon at every start of a pass, and
+// never destroys it, holds one icon, not one per pass.
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "Composite.h"
 #include "ImageCodecs.h"
@@ -50,16 +57,53 @@ HICON createIconFromImage(const uint8_t* data, size_t size) {
 
 }  // namespace device
 
+namespace {
+
+// The icons LoadIconW loaded, by program and resource. An icon leaves when it is destroyed, so a
+// later load makes it anew instead of handing out a dead handle.
+struct SharedIcons {
+    std::mutex lock;
+    std::map<std::pair<HINSTANCE, std::wstring>, HICON> icons;
+};
+
+SharedIcons& sharedIcons() {
+    static SharedIcons shared;
+    return shared;
+}
+
+std::pair<HINSTANCE, std::wstring> sharedIconKey(HINSTANCE instance, LPCWSTR name) {
+    if (IS_INTRESOURCE(name)) return {instance, L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))};
+    return {instance, name};
+}
+
+}  // namespace
+
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_GROUP_ICON);
     if (resource == nullptr) return nullptr;
+    SharedIcons& shared = sharedIcons();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    auto key = sharedIconKey(instance, name);
+    auto known = shared.icons.find(key);
+    if (known != shared.icons.end()) return known->second;
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
-    return device::createIconFromImage(data, SizeofResource(instance, resource));
+    HICON icon = device::createIconFromImage(data, SizeofResource(instance, resource));
+    if (icon != nullptr) shared.icons.emplace(std::move(key), icon);
+    return icon;
 }
 
 BOOL DestroyIcon(HICON handle) {
+    SharedIcons& shared = sharedIcons();
+    std::lock_guard<std::mutex> hold(shared.lock);
     auto* icon = lookup<Icon>(handle, Kind::Icon);
-    return icon != nullptr && destroyObject(icon) ? TRUE : FALSE;
+    if (icon == nullptr || !destroyObject(icon)) return FALSE;
+    for (auto it = shared.icons.begin(); it != shared.icons.end(); ++it) {
+        if (it->second == handle) {
+            shared.icons.erase(it);
+            break;
+        }
+    }
+    return TRUE;
 }
 
 BOOL GetIconInfo(HICON handle, PICONINFO info) {

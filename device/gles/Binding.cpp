@@ -270,8 +270,16 @@ EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
     return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
 }
 
+// Mesa's display stays initialised for the life of the process, as the handheld's driver stays
+// loaded: Mesa's eglTerminate unloads its driver (llvmpipe with LLVM), and a driver loaded again
+// maps its code caches anew (an executable heap of 10 MB, of which some 12 KB are touched) without
+// ever giving the old ones back, so a program that terminates and initialises EGL in every pass
+// of its restart loop grew with each pass. The program destroyed its contexts and surfaces with
+// their own calls before this one; its next eglInitialize finds the display initialised.
 EGLBoolean eglTerminate(EGLDisplay display) {
-    return mesa().eglTerminate ? mesa().eglTerminate(display) : refuse(EGL_NOT_INITIALIZED);
+    if (!mesa().eglTerminate) return refuse(EGL_NOT_INITIALIZED);
+    if (display == EGL_NO_DISPLAY) return refuse(EGL_BAD_DISPLAY);
+    return EGL_TRUE;
 }
 
 EGLBoolean eglGetConfigAttrib(EGLDisplay display, EGLConfig config, EGLint attribute, EGLint* value) {

@@ -252,13 +252,43 @@ std::vector<std::vector<Window>> childrenAtOnce(Display* display, const std::vec
     return result;
 }
 
+// The window manager's own windows belong to the client that owns its check window
+// (_NET_SUPPORTING_WM_CHECK). Its frames are override-redirect windows like an application's
+// popup; a frame whose client went (withdrawn or destroyed) may stay mapped a while, or for good,
+// and is nobody's window: listing it would make a task of an empty frame that never goes. The
+// check window is read only when an unmanaged window has to be told apart, which is rare.
+class WindowManagerWindows {
+public:
+    explicit WindowManagerWindows(Display* display) : m_display(display) {}
+
+    bool owns(Window window) {
+        if (!m_bRead) read();
+        return m_clientMask != 0 && (window & m_clientMask) == m_client;
+    }
+
+private:
+    void read() {
+        m_bRead = true;
+        auto check = readCardinals(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+        if (!check || check->empty() || (*check)[0] == 0) return;
+        // The bits above the server's resource id mask name the client that made the window.
+        m_clientMask = ~static_cast<Window>(xcb_get_setup(XGetXCBConnection(m_display))->resource_id_mask);
+        m_client = (*check)[0] & m_clientMask;
+    }
+
+    Display* m_display;
+    bool m_bRead = false;
+    Window m_clientMask = 0;
+    Window m_client = 0;
+};
+
 // One window of the root's stack as the enumeration sees it: the client itself (a managed window
-// the window manager left unframed, like the task bar), the client in a frame, an unmanaged popup,
-// or a hidden window of this layer. The window manager's client list names its clients, so a
+// the window manager left unframed, like the task bar), the client in a frame, an unmanaged popup
+// (not one of the window manager's own), or a hidden window of this layer. The window manager's client list names its clients, so a
 // managed window costs nothing more than its frame's children, which are asked for all frames at
 // once; without a window manager, WM_STATE tells clients apart.
 std::optional<Window> clientOf(Display* display, Window window, const std::vector<Window>& frameChildren,
-                               const std::vector<Window>& managed, Atom ownClass) {
+                               const std::vector<Window>& managed, Atom ownClass, WindowManagerWindows& shell) {
     auto isClient = [&](Window w) {
         return managed.empty() ? wmState(display, w) != WmState::Absent
                                : std::binary_search(managed.begin(), managed.end(), w);
@@ -271,7 +301,7 @@ std::optional<Window> clientOf(Display* display, Window window, const std::vecto
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.c_class != InputOutput) return std::nullopt;
     if (attributes.override_redirect) {
-        if (attributes.map_state == IsViewable) return window;
+        if (attributes.map_state == IsViewable && !shell.owns(window)) return window;
         return std::nullopt;
     }
     // Hidden windows of this layer are still windows of their application.
@@ -301,10 +331,11 @@ std::vector<Window> topLevelWindows(Display* display) {
     std::vector<Window> result;
     size_t frame = 0;
     const std::vector<Window> none;
+    WindowManagerWindows shell(display);
     for (Window window : stack) {
         bool isFrame = frame < frames.size() && frames[frame] == window;
         const std::vector<Window>& inside = isFrame ? frameChildren[frame++] : none;
-        if (auto client = clientOf(display, window, inside, managed, ownClass)) result.push_back(*client);
+        if (auto client = clientOf(display, window, inside, managed, ownClass, shell)) result.push_back(*client);
     }
     return result;
 }

@@ -92,6 +92,24 @@ TEST(Icons, LoadedFromResourcesAndBlended) {
     EXPECT_FALSE(DestroyIcon(icon));
 }
 
+// A program that loads its window class's icon at every start of a pass and never destroys it
+// (the switcher's restart loop) must hold one icon, not one per pass.
+TEST(Icons, LoadingAResourceIconAgainGivesTheSameIconUntilItIsDestroyed) {
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    HICON first = LoadIconW(program, MAKEINTRESOURCEW(101));
+    ASSERT_NE(first, nullptr);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(101)), first) << pass;
+    EXPECT_TRUE(DestroyIcon(first));
+
+    HICON again = LoadIconW(program, MAKEINTRESOURCEW(101));
+    ASSERT_NE(again, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(again, &info)) << "a live icon, not the destroyed one's handle";
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_TRUE(DestroyIcon(again));
+}
+
 TEST(Icons, FileInfoFallsBackToAGenericIcon) {
     // Without a display and without a desktop entry the generic application icon answers, at the
     // size of a 240-pixel screen's icons. The programs pass the handheld's structure size.

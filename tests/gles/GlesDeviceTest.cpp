@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +342,50 @@ TEST_F(GlesFrame, BackQuadDimsTheFrame) {
     EXPECT_TRUE(shows(at(pixels, 90, 120), {127, 0, 0})) << "picture's top left";
     EXPECT_TRUE(shows(at(pixels, 150, 200), {127, 127, 127})) << "picture's bottom right";
     s_gles.glDeleteTextures(1, &texture);
+}
+
+// Kilobytes of the process's anonymous executable mappings: the code a driver generates.
+long generatedCodeKb() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    long kb = 0;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions >> offset >> device >> inode >> path;
+        if (permissions.find('x') == std::string::npos || !path.empty()) continue;
+        size_t dash = range.find('-');
+        kb += static_cast<long>((std::stoul(range.substr(dash + 1), nullptr, 16) - std::stoul(range.substr(0, dash), nullptr, 16)) / 1024);
+    }
+    return kb;
+}
+
+// The switcher's restart loop in small: each pass draws a frame, destroys its context and surface,
+// terminates EGL and unloads the binding, and the next pass loads and initialises it again. The
+// driver's generated code must not pile up pass after pass (reloading Mesa's driver mapped a new
+// executable heap each time and never gave the old one back).
+TEST_F(GlesFrame, PassAfterPassTheDriversGeneratedCodeDoesNotPileUp) {
+    auto pass = [&] {
+        ASSERT_NO_FATAL_FAILURE(createContext());
+        GLuint texture = uploadQuadrantPicture();
+        drawFrame(texture, 0x80000000);
+        s_gles.glDeleteTextures(1, &texture);
+        s_gles.eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        EXPECT_TRUE(s_gles.eglDestroyContext(m_display, m_context));
+        EXPECT_TRUE(s_gles.eglDestroySurface(m_display, m_surface));
+        m_context = EGL_NO_CONTEXT;
+        m_surface = EGL_NO_SURFACE;
+        EXPECT_TRUE(s_gles.eglTerminate(m_display));
+        unloadOpenGL();
+        ASSERT_TRUE(loadOpenGL());
+        m_display = s_gles.eglGetDisplay(m_hDC);
+        EGLint major = 0, minor = 0;
+        ASSERT_TRUE(s_gles.eglInitialize(m_display, &major, &minor)) << s_gles.eglGetError();
+    };
+    ASSERT_NO_FATAL_FAILURE(pass());
+    long afterFirst = generatedCodeKb();
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(pass());
+    EXPECT_EQ(generatedCodeKb(), afterFirst);
 }
 
 }  // namespace
