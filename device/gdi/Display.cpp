@@ -251,16 +251,9 @@ WindowSurface* openWindowSurface(HWND window, bool screen) {
     if (connection == nullptr) return nullptr;  // the bridge set ERROR_NOT_SUPPORTED
     Display* display = connection->display;
     if (screen) {
-        if (WindowSurface* parked = t_parkedScreen.take(connection)) {
-            bool fits = false;
-            {
-                std::lock_guard lock(parked->mutex);
-                fits = parked->refreshGeometry(display);
-            }
-            if (fits) return parked;
-            // The root cannot be read any more: start afresh below, which reports why.
-            destroySurface(parked);
-        }
+        // Every use of a surface brings it to the root's size first (refreshGeometry), so a parked
+        // one is taken as it is, without a round trip of its own.
+        if (WindowSurface* parked = t_parkedScreen.take(connection)) return parked;
     }
     auto* surface = new WindowSurface;
     surface->connection = std::move(connection);
