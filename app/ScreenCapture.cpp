@@ -118,9 +118,11 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
         int nWidth = s_nScreenWidth;
         int nHeight = s_nScreenHeight;
         ChMemoryDC rotated;
-        rotated.createDibSelected(cx, cy);
+        // Both in R5G6B5, the form of the display and of the capture targets, so the turn copies
+        // pixels without losing any bit.
+        rotated.createTexelDibSelected(cx, cy);
         BitBlt(rotated.dc(), 0, 0, cx, cy, hScreen, 0, 0, SRCCOPY);
-        upright.createDibSelected(nWidth, nHeight);
+        upright.createTexelDibSelected(nWidth, nHeight);
         const auto* pRotated = static_cast<const WORD*>(rotated.bits());
         auto* pUpright = static_cast<WORD*>(upright.bits());
         // The landscape image holds Hp x Wp pixels, so every read stays inside it.

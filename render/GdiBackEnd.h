@@ -3,6 +3,7 @@
 // scale. The captured background is dimmed with Render/BackColor inside the capture.
 #pragma once
 
+#include "render/CaptureChanges.h"
 #include "render/MemoryDC.h"
 #include "render/OffscreenBackEnd.h"
 
@@ -14,6 +15,10 @@ public:
     HDC captureDC() const override { return m_mem.dc(); }
     bool tintsCapture() const override { return true; }
     std::unique_ptr<ChTaskPicture> createPicture() override;
+    // What a picture made from capture content nPictureVersion must redraw of the capture target
+    // now, and the version it is then made from (ChCaptureChanges). A target whose pixels cannot
+    // be read (a GDI/BPP other than 16) always asks for all of it, under version 0.
+    ChCaptureChanges::Change captureChange(unsigned nPictureVersion);
 
 private:
     bool createGDI(HWND hWnd);
@@ -21,4 +26,5 @@ private:
     void destroyGDI();
 
     ChMemoryDC m_mem;  // the capture target
+    ChCaptureChanges m_changes;
 };

@@ -1,6 +1,9 @@
 // ChGdiPicture: the placeholder bitmap, its drawing onto the frame and its updates from captures.
 #include "render/GdiPicture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "device/kernel.h"
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
@@ -51,8 +54,39 @@ void ChGdiPicture::draw(int nX, int nY, float fScale, float) {
                m_nBitmapWidth, m_nBitmapHeight, SRCCOPY);
 }
 
+void ChGdiPicture::updateFromCapture() {
+    if (!m_picture.dc()) return;
+    ChCaptureChanges::Change need = m_backEnd.captureChange(m_nCaptureVersion);
+    if (need.nTop == 0 && need.nBottom >= s_nScreenHeight)
+        updateFromDC(m_backEnd.captureDC());
+    else if (need.nTop < need.nBottom)
+        redrawSourceRows(m_backEnd.captureDC(), need.nTop, need.nBottom);
+    m_nCaptureVersion = need.nVersion;
+}
+
+// Bilinear filtering reads, for picture row y, the two source rows around (y + 0.5) x H / h - 0.5,
+// so the rows that read source rows [nTop, nBottom) run from about (nTop - 0.5) x h / H - 0.5 to
+// (nBottom + 0.5) x h / H - 0.5; a row more on each side covers any rounding. A row redrawn whose
+// sources did not change comes out as it was, so a generous band is harmless.
+PictureRows picturedRows(int nTop, int nBottom, int nPictureHeight, int nSourceHeight) {
+    double fScale = static_cast<double>(nPictureHeight) / static_cast<double>(nSourceHeight);
+    int nFirst = static_cast<int>(std::floor((nTop - 0.5) * fScale - 0.5)) - 1;
+    int nLast = static_cast<int>(std::ceil((nBottom + 0.5) * fScale - 0.5)) + 1;
+    nFirst = std::clamp(nFirst, 0, nPictureHeight);
+    return PictureRows{nFirst, std::clamp(nLast, nFirst, nPictureHeight)};
+}
+
+// The same stretch as updateFromDC, clipped to the picture rows that read source rows [nTop, nBottom).
+void ChGdiPicture::redrawSourceRows(HDC hDC, int nTop, int nBottom) {
+    PictureRows rows = picturedRows(nTop, nBottom, m_nBitmapHeight, s_nScreenHeight);
+    IntersectClipRect(m_picture.dc(), 0, rows.nFirst, m_nBitmapWidth, rows.nLast);
+    updateFromDC(hDC);
+    SelectClipRgn(m_picture.dc(), nullptr);
+}
+
 void ChGdiPicture::updateFromDC(HDC hDC) {
     if (!m_picture.dc()) return;
+    m_nCaptureVersion = 0;  // made from a DC that may not be the capture target: no longer known
     SetStretchBltMode(m_picture.dc(), BILINEAR);
     StretchBlt(m_picture.dc(), 0, 0, m_nBitmapWidth, m_nBitmapHeight, hDC, 0, 0, s_nScreenWidth, s_nScreenHeight, SRCCOPY);
 }

@@ -3,26 +3,39 @@
 // off-screen target opaque.
 #pragma once
 
+#include "render/GdiBackEnd.h"
 #include "render/MemoryDC.h"
-#include "render/RenderBackEnd.h"
+
+// The rows [first, second) of a picture nPictureHeight high, stretched bilinearly from a source
+// nSourceHeight high, that read any of the source rows [nTop, nBottom), with a row to spare on
+// either side; within [0, nPictureHeight).
+struct PictureRows {
+    int nFirst;
+    int nLast;
+};
+PictureRows picturedRows(int nTop, int nBottom, int nPictureHeight, int nSourceHeight);
 
 class ChGdiPicture : public ChTaskPicture {
 public:
-    explicit ChGdiPicture(const ChRenderBackEnd& backEnd) : m_backEnd(backEnd) {}
+    explicit ChGdiPicture(ChGdiBackEnd& backEnd) : m_backEnd(backEnd) {}
     ~ChGdiPicture() override;
 
     bool create(const TaskIdentity& task) override { return createGDI(task); }
     void draw(int nX, int nY, float fScale, float fAlpha) override;
-    void updateFromCapture() override { updateFromDC(m_backEnd.captureDC()); }
+    // The capture target into the picture, redrawing only the rows whose source changed since the
+    // capture the picture was last made from (none when nothing did).
+    void updateFromCapture() override;
 
     // Copies a screen-sized DC into the picture, bilinearly.
     void updateFromDC(HDC hDC);
 
 private:
     bool createGDI(const TaskIdentity& task);
+    void redrawSourceRows(HDC hDC, int nTop, int nBottom);
 
-    const ChRenderBackEnd& m_backEnd;
+    ChGdiBackEnd& m_backEnd;
     ChMemoryDC m_picture;
     int m_nBitmapWidth = 0;
     int m_nBitmapHeight = 0;
+    unsigned m_nCaptureVersion = 0;  // the capture content the picture was made from; 0: none
 };

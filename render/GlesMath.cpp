@@ -1,5 +1,7 @@
 #include "render/GlesMath.h"
 
+#include <cstring>
+
 namespace gles {
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
@@ -11,6 +13,13 @@ void convertToTexels(const uint16_t* pPixels, int nImageWidth, int nImageHeight,
         uint16_t* pTarget = pTexels + static_cast<long>(nRow) * nTextureWidth;
         for (int nColumn = 0; nColumn < nImageWidth; ++nColumn) pTarget[nColumn] = texelOf(pSource[nColumn]);
     }
+}
+
+void placeTexels(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth) {
+    int nStride = dibRowStride(nImageWidth);
+    size_t nRowBytes = static_cast<size_t>(nImageWidth) * sizeof(uint16_t);
+    for (int nRow = 0; nRow < nImageHeight; ++nRow)
+        std::memcpy(pTexels + static_cast<long>(nRow) * nTextureWidth, pImage + static_cast<long>(nRow) * nStride, nRowBytes);
 }
 
 void quadVertices(int nX, int nY, float fScale, int nScreenWidth, int nScreenHeight, float afVertices[16]) {

@@ -14,6 +14,11 @@ inline uint16_t texelOf(uint16_t nPixel) { return static_cast<uint16_t>(((nPixel
 // The row stride, in pixels, of a 16-bit DIB of that width: rows are aligned to 4 bytes.
 inline int dibRowStride(int nImageWidth) { return (nImageWidth + 1) & ~1; }
 
+// Copies a bottom-up R5G6B5 image of nImageWidth x nImageHeight, rows at the DIB stride, into the
+// texels of a texture nTextureWidth texels wide, row for row: the image is already in the texels'
+// form, so this is what a sub-image upload of it gives. Texels outside the image are left as they are.
+void placeTexels(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth);
+
 // Converts a bottom-up 16-bit image of nImageWidth x nImageHeight into the texels of a texture
 // nTextureWidth texels wide, row for row, so that the texture's first row is the picture's bottom
 // row. Texels outside the image are left as they are.

@@ -39,6 +39,26 @@ bool ChMemoryDC::createDib(int nWidth, int nHeight) {
     return m_hBitmap != nullptr;
 }
 
+bool ChMemoryDC::createTexelDib(int nWidth, int nHeight) {
+    // The header with its three colour masks, as BI_BITFIELDS wants them right after it.
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD adwMasks[3];
+    } info = {};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = nWidth;
+    info.header.biHeight = nHeight;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 16;
+    info.header.biCompression = BI_BITFIELDS;
+    info.adwMasks[0] = 0xF800;
+    info.adwMasks[1] = 0x07E0;
+    info.adwMasks[2] = 0x001F;
+    m_hBitmap = CreateDIBSection(m_hDC, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+    if (!m_hBitmap) m_pBits = nullptr;
+    return m_hBitmap != nullptr;
+}
+
 bool ChMemoryDC::select() {
     m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
     return m_hOldBitmap != nullptr;

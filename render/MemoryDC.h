@@ -25,12 +25,16 @@ public:
     bool createBitmap(int nWidth, int nHeight, int nBitsPerPixel);
     // A 16-bit bottom-up DIB section of that size (the form of screenshots); its pixels are bits().
     bool createDib(int nWidth, int nHeight);
+    // A 16-bit bottom-up DIB section in R5G6B5, the form of the OpenGL ES textures (and of a
+    // 16-bit display), so a capture lands in it by plain row copies and is uploaded as it is.
+    bool createTexelDib(int nWidth, int nHeight);
     // Selects the bitmap into the DC, keeping the bitmap it replaces.
     bool select();
 
     // All steps at once: DC, bitmap of that depth, selected. False when any step failed.
     bool create(int nWidth, int nHeight, int nBitsPerPixel) { return createDC() && createBitmap(nWidth, nHeight, nBitsPerPixel) && select(); }
     bool createDibSelected(int nWidth, int nHeight) { return createDC() && createDib(nWidth, nHeight) && select(); }
+    bool createTexelDibSelected(int nWidth, int nHeight) { return createDC() && createTexelDib(nWidth, nHeight) && select(); }
 
     // Releases everything in order. Each failed step is written to the log with its text, when
     // one is given: the texts take the last error as their one number.

@@ -145,12 +145,13 @@ void ChOpenGLBackEnd::setInitialGLState() {
     }
 }
 
-// The capture target: screenshots are taken at the size of the window textures' pictures.
+// The capture target: screenshots are taken at the size of the window textures' pictures, in
+// their texels' form (R5G6B5, bottom-up), so a capture is uploaded as it is.
 bool ChOpenGLBackEnd::createCaptureDib() {
     int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
     int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
     m_mem.createDC();
-    if (!m_mem.createDib(nWidth, nHeight)) {
+    if (!m_mem.createTexelDib(nWidth, nHeight)) {
         if (logOn()) trace(L"ChMainFrame::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
         return false;
     }

@@ -31,7 +31,7 @@ public:
     void renderBack() override;
     void setBlending(bool bOn) override;
 
-    // The capture DIB's pixels: a bottom-up 16-bit image of the screenshot size.
+    // The capture DIB's pixels: a bottom-up R5G6B5 image of the screenshot size.
     const WORD* captureBits() const { return static_cast<const WORD*>(m_mem.bits()); }
 
 private:

@@ -31,6 +31,7 @@ bool bindEntry(Proc& proc, const wchar_t* szName) {
 
 bool loadOpenGL() {
     log(L"OpenGL initialization...\n");
+    s_gles.glTexSubImage2D = nullptr;
     s_gles.hModule = LoadLibraryW(L"libGLES_CM.dll");
     if (!s_gles.hModule) {
         log(L"Can't find libGLES_CM.dll\n");
@@ -41,6 +42,7 @@ bool loadOpenGL() {
     if (!bindEntry(s_gles.name, TASKREEL_WIDE(#name))) return false;
     DEVICE_GLES_ENTRY_POINTS(TASKREEL_GLES_BIND)
 #undef TASKREEL_GLES_BIND
+    s_gles.glTexSubImage2D = reinterpret_cast<decltype(s_gles.glTexSubImage2D)>(GetProcAddressW(s_gles.hModule, L"glTexSubImage2D"));
     return true;
 }
 
@@ -48,6 +50,7 @@ void unloadOpenGL() {
     if (!s_gles.hModule) return;
     FreeLibrary(s_gles.hModule);
     s_gles.hModule = nullptr;
+    s_gles.glTexSubImage2D = nullptr;
     log(L"OpenGL library unloaded\n");
 }
 

@@ -13,6 +13,9 @@ struct GlesEntryPoints {
 #define TASKREEL_GLES_POINTER(name) decltype(&::name) name;
     DEVICE_GLES_ENTRY_POINTS(TASKREEL_GLES_POINTER)
 #undef TASKREEL_GLES_POINTER
+    // Optional: null when the library has no sub-image upload, and screenshots are then uploaded
+    // as whole textures.
+    decltype(&::glTexSubImage2D) glTexSubImage2D;
     HMODULE hModule;
 };
 

@@ -81,8 +81,8 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     return bResult;
 }
 
-// The caller holds the context. The whole texture is uploaded, the screenshot in its lower-left
-// part (bottom row first), so the texture's size never changes and needs no sub-image support.
+// The caller holds the context. The whole texture is uploaded, the picture in its lower-left
+// part (bottom row first); the rest stays zero, and later screenshots only replace the picture.
 bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) {
     size_t nTexels = static_cast<size_t>(s_nTextureWidth) * static_cast<size_t>(s_nTextureHeight);
     std::unique_ptr<WORD[]> pTexels(new WORD[nTexels]());
@@ -91,35 +91,63 @@ bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) {
     if (logOn()) trace(L"ChWindowTask::recreateGLFromMemory.new[], 0x%08X\n", nBuffer);
     GetProcessMemoryUsage(0);
     gles::convertToTexels(pPixels, imageWidth(), imageHeight(), pTexels.get(), s_nTextureWidth);
+    bool bResult = specifyTexture(pTexels.get());
+    pTexels.reset();
+    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory:delete[], 0x%08X\n", nBuffer);
+    GetProcessMemoryUsage(0);
+    return bResult;
+}
 
+// The caller holds the context. The texture gets its storage of TW x TH texels, its filters with it.
+bool ChOpenGLPicture::specifyTexture(const WORD* pTexels) {
     s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture);
     checkGL(L"ChWindowTask::updateGLFromMemory failed, glGetError: %d\n");
-    s_gles.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s_nTextureWidth, s_nTextureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pTexels.get());
+    s_gles.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s_nTextureWidth, s_nTextureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pTexels);
     if (logOn()) trace(L"ChWindowTask::updateGLFromMemory: 0x%08X: texImage2D, %d\n", HandleToULong(m_pTask), static_cast<int>(m_nTexture));
     GetProcessMemoryUsage(0);
     checkGL(L"ChWindowTask::updateGLFromMemory:glTexImage2D failed, glGetError: %d\n");
+    m_bStorage = true;
 
     GLfixed nFilter = s_pSettings->m_bBilinearFiltering ? GL_LINEAR : GL_NEAREST;
     s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nFilter);
     checkGL(L"ChWindowTask::updateGLFromMemory:GL_TEXTURE_MIN_FILTER failed, glGetError: %d\n");
     s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nFilter);
     checkGL(L"ChWindowTask::updateGLFromMemory:GL_TEXTURE_MAG_FILTER failed, glGetError: %d\n");
-
-    pTexels.reset();
-    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory:delete[], 0x%08X\n", nBuffer);
-    GetProcessMemoryUsage(0);
     return true;
 }
 
-// Every screenshot gets a fresh texture name.
-bool ChOpenGLPicture::recreateGLFromMemory(const WORD* pPixels) {
+// The caller holds the context. For a texture without storage yet (the back task's has no
+// placeholder) or a library without sub-image uploads: the picture's rows are placed in a whole
+// zeroed texture, as they are.
+bool ChOpenGLPicture::wholeTextureFromTexels(const WORD* pImage) {
+    size_t nTexels = static_cast<size_t>(s_nTextureWidth) * static_cast<size_t>(s_nTextureHeight);
+    std::unique_ptr<WORD[]> pTexels(new WORD[nTexels]());
+    ULONG nBuffer = HandleToULong(pTexels.get());
+    if (logOn()) trace(L"ChWindowTask::recreateGLFromMemory.new[], 0x%08X\n", nBuffer);
+    gles::placeTexels(pImage, imageWidth(), imageHeight(), pTexels.get(), s_nTextureWidth);
+    bool bResult = specifyTexture(pTexels.get());
+    pTexels.reset();
+    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory:delete[], 0x%08X\n", nBuffer);
+    return bResult;
+}
+
+// The screenshot's rows lie at the DIB stride, a multiple of 4 bytes: GL's default unpack
+// alignment, so GL reads them as they are. Only the picture's share of the texture is sent, into
+// the texture the picture keeps: nothing is converted and no texel buffer is made.
+bool ChOpenGLPicture::updateGLFromTexels(const WORD* pTexels) {
     if (!m_backEnd.makeCurrent()) return false;
-    s_gles.glDeleteTextures(1, &m_nTexture);
-    checkGL(L"ChWindowTask::recreateGLFromMemory:glDeleteTextures failed, glGetError: %d\n");
-    GetProcessMemoryUsage(0);
-    s_gles.glGenTextures(1, &m_nTexture);
-    checkGL(L"ChWindowTask::recreateGLFromMemory:glGenTextures failed, glGetError: %d\n");
-    bool bResult = updateGLFromMemory(pPixels);
+    bool bResult = true;
+    if (!m_bStorage || !s_gles.glTexSubImage2D) {
+        bResult = wholeTextureFromTexels(pTexels);
+    } else {
+        s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture);
+        checkGL(L"ChWindowTask::updateGLFromTexels failed, glGetError: %d\n");
+        s_gles.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, imageWidth(), imageHeight(), GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pTexels);
+        checkGL(L"ChWindowTask::updateGLFromTexels:glTexSubImage2D failed, glGetError: %d\n");
+        if (logOn()) trace(L"ChWindowTask::updateGLFromTexels: 0x%08X: texSubImage2D, %d\n", HandleToULong(m_pTask), static_cast<int>(m_nTexture));
+    }
+    // The memory line of the log, which costs a look at the process's pages: only when it is written.
+    if (logOn()) GetProcessMemoryUsage(0);
     m_backEnd.clearCurrent();
     return bResult;
 }
@@ -130,7 +158,7 @@ void ChOpenGLPicture::updateGLTexture(HWND hWnd) {
     HDC hScreen = GetDC(nullptr);
     ChMemoryDC shot;
     shot.createDC();
-    if (!shot.createDib(imageWidth(), imageHeight())) {
+    if (!shot.createTexelDib(imageWidth(), imageHeight())) {
         if (logOn()) trace(L"ChWindowTask::updateGLTexture.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
         shot.reset();
         ReleaseDC(nullptr, hScreen);
@@ -149,7 +177,7 @@ void ChOpenGLPicture::updateGLTexture(HWND hWnd) {
     }
     ReleaseDC(nullptr, hScreen);
     if (s_pSettings->m_bShowProcInfo) drawInfoBand(hDC, hWnd, m_sWindowName, m_sExeName, imageWidth(), 20);
-    recreateGLFromMemory(static_cast<const WORD*>(shot.bits()));
+    updateGLFromTexels(static_cast<const WORD*>(shot.bits()));
     shot.reset();
     if (logOn()) trace(L"0x%08X: deleteDIBSection, 0x%08X\n", HandleToULong(m_pTask), nBitmap);
     GetProcessMemoryUsage(0);
@@ -191,5 +219,5 @@ void ChOpenGLPicture::destroyOpenGL() {
     m_backEnd.clearCurrent();
 }
 
-// The frame composed its capture into the back end's DIB section.
-void ChOpenGLPicture::updateFromCapture() { recreateGLFromMemory(m_backEnd.captureBits()); }
+// The frame composed its capture into the back end's DIB section, in the texture's form.
+void ChOpenGLPicture::updateFromCapture() { updateGLFromTexels(m_backEnd.captureBits()); }

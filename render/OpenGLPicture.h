@@ -1,5 +1,6 @@
-// A task's picture under the OpenGL ES back end: a texture name that every screenshot replaces,
-// uploaded from a bottom-up 16-bit DIB as R5G6B5 texels, and drawn as a quad in normalised device
+// A task's picture under the OpenGL ES back end: one texture for the picture's life, made from the
+// placeholder (a bottom-up 16-bit DIB converted to R5G6B5 texels), into which every screenshot,
+// taken straight in R5G6B5, is uploaded as a sub-image; drawn as a quad in normalised device
 // coordinates with the task's alpha.
 #pragma once
 
@@ -22,10 +23,12 @@ public:
     void updateFromCapture() override;
     void updateTexture(HWND hWnd) override { updateGLTexture(hWnd); }
 
-    // The picture from a bottom-up 16-bit image of the screenshot size: into the current texture
-    // (the caller holds the context), or into a fresh texture name (bracketed here).
+    // The picture from a bottom-up X1R5G5B5 image of the screenshot size, converted into a whole
+    // texture (the caller holds the context).
     bool updateGLFromMemory(const WORD* pPixels);
-    bool recreateGLFromMemory(const WORD* pPixels);
+    // A screenshot: a bottom-up R5G6B5 image of the screenshot size (ChMemoryDC::createTexelDib)
+    // into the texture as it is (bracketed here).
+    bool updateGLFromTexels(const WORD* pTexels);
 
 private:
     bool createOpenGL(const TaskIdentity& task);
@@ -33,12 +36,15 @@ private:
     void moveWindowGL(int nX, int nY, float fScale);
     void renderOpenGL(float fAlpha);
     void destroyOpenGL();
+    bool specifyTexture(const WORD* pTexels);
+    bool wholeTextureFromTexels(const WORD* pImage);
 
     ChOpenGLBackEnd& m_backEnd;
     const void* m_pTask = nullptr;  // named in the log lines
     ChCtring m_sWindowName;
     ChCtring m_sExeName;
     GLuint m_nTexture = 0;
+    bool m_bStorage = false;  // the texture has its TW x TH storage, so a sub-image can go into it
     GLfloat m_afVertices[16] = {};
     GLfloat m_afTexCoords[8] = {};
 };

@@ -1,8 +1,9 @@
 // The cost of the switcher's work on a device of the benchmark's own: one frame of each back end
 // (GDI, Realtime, OpenGL ES, Direct3D Mobile) with eight tasks, one screen capture into a task's
-// picture (capture, conversion, upload) beside its bound (the server's copy of the screen into
-// shared memory and one copy of the same bytes: a screenshot should cost at most three times
-// that), and a refresh of the task list over 10 and 50 windows. The device is 480x800 unless
+// picture (capture, conversion, upload; of an unchanged screen, and of one changed all over)
+// beside its bound (the server's copy of the screen into shared memory and one copy of the same
+// bytes: a screenshot should cost at most three times that), and a refresh of the task list over
+// 10 and 50 windows. The device is 480x800 unless
 // TASKREEL_BENCH_SIZE says otherwise (for example 240x320).
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,34 @@ void screenshotOfOneTask(benchmark::State& state, RenderType eRender) {
     for (auto _ : state) switcher.frame().captureScreen(pTask);
 }
 
+// The same with the whole screen changed before each capture (the window in front painted in
+// another colour, outside the timing), so no part of the picture can be kept: a first invocation
+// from an application, where the screenshots above are repeated ones of an unchanged screen.
+void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender) {
+    Device::instance().ensureWindows(8);
+    Switcher switcher(eRender);
+    if (!switcher.ready() || s_pManager->taskCount() == 0) {
+        state.SkipWithError("the switcher did not start");
+        return;
+    }
+    ChWindowTask* pTask = s_pManager->task(0);
+    HWND hFront = GetForegroundWindow();
+    int nScreenWidth = GetSystemMetrics(SM_CXSCREEN), nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int nColour = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HDC hDC = GetDC(hFront);
+        HBRUSH hBrush = CreateSolidBrush(RGB(nColour & 0xFF, (nColour * 7) & 0xFF, 0x40));
+        RECT all = {0, 0, nScreenWidth, nScreenHeight};
+        FillRect(hDC, &all, hBrush);
+        DeleteObject(hBrush);
+        ReleaseDC(hFront, hDC);
+        nColour += 37;
+        state.ResumeTiming();
+        switcher.frame().captureScreen(pTask);
+    }
+}
+
 void BM_GdiFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::GDI); }
 void BM_RealtimeFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::Realtime); }
 void BM_OpenGLFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::OpenGL); }
@@ -123,6 +152,9 @@ void BM_D3DFrame(benchmark::State& state) { frameWithEightTasks(state, RenderTyp
 void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI); }
 void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL); }
 void BM_D3DScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D); }
+void BM_GdiScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI); }
+void BM_OpenGLScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL); }
+void BM_D3DScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D); }
 
 void BM_Refresh(benchmark::State& state) {
     Device::instance().ensureWindows(static_cast<int>(state.range(0)));
@@ -147,5 +179,8 @@ BENCHMARK(BM_D3DFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGLScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_D3DScreenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiScreenshotChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLScreenshotChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DScreenshotChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

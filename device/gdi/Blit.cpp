@@ -157,9 +157,11 @@ bool blendThroughArgb(pixman_image_t* source, int sx, int sy, Surface& dest, pix
 // neighbours) is widened to 32 bits, filtered there, and the visible part of the result is then
 // stored in the destination's format. Widening and narrowing are exact, so the pixels equal the
 // generic path's. False when there is nothing to gain or nothing visible.
+// The same holds for nearest scaling that blends (a tint stretched from a small tile, say): pixman
+// has no fast path for that into 16-bit pixels, about four times slower than widening first.
 bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
                         Surface& dest, pixman_region32_t& clip, int x, int y, int w, int h, pixman_op_t op,
-                        pixman_image_t* mask) {
+                        pixman_image_t* mask, bool bilinear) {
     if (!fastPathsEnabled() || (isArgb32(source) && isArgb32(dest.image))) return false;
     const int cx0 = std::clamp(sx - 1, 0, sourceWidth), cy0 = std::clamp(sy - 1, 0, sourceHeight);
     const int cx1 = std::clamp(sx + sw + 1, 0, sourceWidth), cy1 = std::clamp(sy + sh + 1, 0, sourceHeight);
@@ -174,7 +176,7 @@ bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeigh
     const bool ok = widened != nullptr && result != nullptr;
     if (ok) {
         pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, widened, cx0, cy0, 0, 0, 0, 0, cx1 - cx0, cy1 - cy0);
-        setScaling(widened, sw, sh, w, h, sx - cx0, sy - cy0, true);
+        setScaling(widened, sw, sh, w, h, sx - cx0, sy - cy0, bilinear);
         pixman_image_composite32(PIXMAN_OP_SRC, widened, nullptr, result, visible.x1 - x, visible.y1 - y, 0, 0, 0, 0,
                                  vw, vh);
         compositeWide(op, result, 0, 0, mask, dest, visible);
@@ -239,8 +241,9 @@ bool drawScaled(DC& dc, pixman_image_t* source, int sourceWidth, int sourceHeigh
             }
             if (!done && !blendThroughArgb(source, sx, sy, *dest, clip.region(), x, y, w, h, how.op, mask))
                 pixman_image_composite32(how.op, source, mask, dest->image, sx, sy, 0, 0, x, y, w, h);
-        } else if (!(how.bilinear && stretchThroughArgb(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest,
-                                                        clip.region(), x, y, w, h, how.op, mask))) {
+        } else if (!((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
+                     stretchThroughArgb(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, clip.region(), x, y, w,
+                                        h, how.op, mask, how.bilinear))) {
             setScaling(source, sw, sh, w, h, sx, sy, how.bilinear);
             pixman_image_composite32(how.op, source, mask, dest->image, 0, 0, 0, 0, x, y, w, h);
             clearScaling(source);

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "Objects.h"
 #include "device/host.h"
@@ -179,10 +180,81 @@ public:
     }
 };
 
+namespace {
+
+// Frees a surface's client side only: its server went away, and any request to it now would be
+// fatal to Xlib. The segment disappears with the detach (it was marked for removal at creation).
+void abandonSurface(WindowSurface* surface) {
+    if (surface->surface.image != nullptr) pixman_image_unref(surface->surface.image);
+    if (surface->image != nullptr) {
+        if (surface->usingShm) {
+            shmdt(surface->shmInfo.shmaddr);
+            surface->image->data = nullptr;
+        }
+        XDestroyImage(surface->image);
+    }
+    delete surface;
+}
+
+void destroySurface(WindowSurface* surface) {
+    if (device::x11::serverGone(surface->connection->fd)) {
+        abandonSurface(surface);
+        return;
+    }
+    {
+        std::lock_guard lock(surface->mutex);
+        Display* display = surface->connection->display;
+        surface->releaseImage(display);
+        if (surface->gc != nullptr) XFreeGC(display, surface->gc);
+        XSync(display, False);
+    }
+    delete surface;
+}
+
+// The surface of the thread's last released screen DC, kept for its next one. Captures take a
+// screen DC each time; keeping its shared-memory segment and image spares the creation, attach,
+// page faults and detach of a whole screen's buffer on both sides of the connection, which cost
+// several times the copy of the screen itself.
+class ParkedScreen {
+public:
+    ParkedScreen() = default;
+    ParkedScreen(const ParkedScreen&) = delete;
+    ParkedScreen& operator=(const ParkedScreen&) = delete;
+    ~ParkedScreen() { discard(); }
+
+    // The parked surface when it works on this connection; one of another connection (a device
+    // replaced by a new one) is let go.
+    WindowSurface* take(const std::shared_ptr<device::x11::Connection>& connection) {
+        if (m_surface != nullptr && m_surface->connection != connection) discard();
+        return std::exchange(m_surface, nullptr);
+    }
+    // False when a surface is parked already; the caller then destroys its own.
+    bool park(WindowSurface* surface) {
+        if (m_surface != nullptr) return false;
+        m_surface = surface;
+        return true;
+    }
+
+private:
+    void discard() {
+        if (m_surface != nullptr) destroySurface(std::exchange(m_surface, nullptr));
+    }
+    WindowSurface* m_surface = nullptr;
+};
+
+thread_local ParkedScreen t_parkedScreen;
+
+}  // namespace
+
 WindowSurface* openWindowSurface(HWND window, bool screen) {
     std::shared_ptr<device::x11::Connection> connection = device::x11::holdConnection();
     if (connection == nullptr) return nullptr;  // the bridge set ERROR_NOT_SUPPORTED
     Display* display = connection->display;
+    if (screen) {
+        // Every use of a surface brings it to the root's size first (refreshGeometry), so a parked
+        // one is taken as it is, without a round trip of its own.
+        if (WindowSurface* parked = t_parkedScreen.take(connection)) return parked;
+    }
     auto* surface = new WindowSurface;
     surface->connection = std::move(connection);
     surface->screen = screen;
@@ -201,14 +273,8 @@ WindowSurface* openWindowSurface(HWND window, bool screen) {
 }
 
 void closeWindowSurface(WindowSurface* surface) {
-    {
-        std::lock_guard lock(surface->mutex);
-        Display* display = surface->connection->display;
-        surface->releaseImage(display);
-        if (surface->gc != nullptr) XFreeGC(display, surface->gc);
-        XSync(display, False);
-    }
-    delete surface;
+    if (surface->screen && surface->image != nullptr && t_parkedScreen.park(surface)) return;
+    destroySurface(surface);
 }
 
 Surface* windowSurfaceBegin(WindowSurface& surface, const pixman_box32_t&, bool readsDestination) {

@@ -64,6 +64,7 @@ struct Mesa {
     CreateWindowSurfaceProc eglCreateWindowSurface = nullptr;
     QuerySurfaceProc eglQuerySurface = nullptr;
     ViewportProc glViewport = nullptr;
+    decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
     X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
@@ -91,6 +92,7 @@ const Mesa& mesa() {
         bind(m.egl, "eglCreateWindowSurface", m.eglCreateWindowSurface);
         bind(m.egl, "eglQuerySurface", m.eglQuerySurface);
         bind(m.gles, "glViewport", m.glViewport);
+        bind(m.gles, "glTexSubImage2D", m.glTexSubImage2D);
 #define DEVICE_GLES_BIND(name) bind(#name[0] == 'e' ? m.egl : m.gles, #name, m.name);
         DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
 #undef DEVICE_GLES_BIND
@@ -329,6 +331,11 @@ void glBindTexture(GLenum target, GLuint texture) {
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, GLenum format,
                   GLenum type, const GLvoid* pixels) {
     if (mesa().glTexImage2D) mesa().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLsizei width, GLsizei height, GLenum format,
+                     GLenum type, const GLvoid* pixels) {
+    if (mesa().glTexSubImage2D) mesa().glTexSubImage2D(target, level, xOffset, yOffset, width, height, format, type, pixels);
 }
 
 void glTexParameterx(GLenum target, GLenum name, GLfixed value) {

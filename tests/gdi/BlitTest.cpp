@@ -175,6 +175,27 @@ TEST(AlphaBlend, SixteenBitsBothSidesAndScaled) {
     EXPECT_TRUE(pixelsEqual("scaled", dest, 3, {0x8410, 0x8410, 0x8410}));
 }
 
+TEST(AlphaBlend, ANearestStretchedTileBlendsEachPixelFromItsTilePixel) {
+    // A dimming tint is a small tile stretched over the whole picture. Each target pixel takes the
+    // tile pixel its centre falls in (no centre lies on a tile edge here), blended at 128 over
+    // black; the pixels around the target rectangle stay black.
+    TestBitmap tile(Format::R5G6B5, 2, 2), dest(Format::R5G6B5, 8, 6);
+    tile.set(0, 0, 0xFFFF);  // white
+    tile.set(1, 0, 0xF800);  // red
+    tile.set(0, 1, 0x07E0);  // green
+    tile.set(1, 1, 0x001F);  // blue
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(dest.dc(), 1, 1, 6, 4, tile.dc(), 0, 0, 2, 2, blend));
+    const uint32_t Wh = 0x8410, Rd = 0x8000, Gr = 0x0400, Bl = 0x0010;
+    EXPECT_TRUE(pixelsEqual("tint", dest, 8,
+                            {0, 0, 0, 0, 0, 0, 0, 0,  //
+                             0, Wh, Wh, Wh, Rd, Rd, Rd, 0,  //
+                             0, Wh, Wh, Wh, Rd, Rd, Rd, 0,  //
+                             0, Gr, Gr, Gr, Bl, Bl, Bl, 0,  //
+                             0, Gr, Gr, Gr, Bl, Bl, Bl, 0,  //
+                             0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(AlphaBlend, PerPixelAlphaIsPremultiplied) {
     TestBitmap source(Format::X8R8G8B8, 2, 1), dest(Format::X8R8G8B8, 2, 1);
     source.set(0, 0, 0x80800000);  // half-transparent red, premultiplied

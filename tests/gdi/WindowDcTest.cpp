@@ -123,6 +123,53 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
     EXPECT_EQ(ReleaseDC(hwnd(), dc), 1);
 }
 
+// A screen DC's buffer outlives the DC for the thread's next one: each screen DC, one after the
+// other or two at once, still reads what the screen shows at the moment it is read.
+TEST_F(WindowDc, EachScreenDcReadsTheScreenAsItIsNow) {
+    // The pixel of the window's corner as a screen DC sees it, through a 1x1 R5G6B5 DIB.
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info{{sizeof(BITMAPINFOHEADER), 1, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP capture = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, capture);
+    auto screenPixel = [&](HDC screen) {
+        static_cast<uint16_t*>(bits)[0] = 0x1234;
+        EXPECT_TRUE(BitBlt(memory, 0, 0, 1, 1, screen, 10 + 2, 20 + 2, SRCCOPY));
+        return static_cast<const uint16_t*>(bits)[0];
+    };
+    // The window painted by this test's own connection, as another application would.
+    auto paintWindow = [&](unsigned long pixel) {
+        XSetWindowBackground(m_display, m_window, pixel);
+        XClearWindow(m_display, m_window);
+        XSync(m_display, False);
+    };
+    const unsigned long kColours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (unsigned long colour : kColours) {
+        paintWindow(colour);
+        HDC screen = GetDC(nullptr);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screenPixel(screen), colour);
+        EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    }
+    HDC first = GetDC(nullptr);
+    HDC second = GetDC(nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    paintWindow(0x07E0);
+    EXPECT_EQ(screenPixel(first), 0x07E0u);
+    paintWindow(0x001F);
+    EXPECT_EQ(screenPixel(second), 0x001Fu);
+    EXPECT_EQ(screenPixel(first), 0x001Fu);
+    EXPECT_EQ(ReleaseDC(nullptr, first), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, second), 1);
+    SelectObject(memory, old);
+    DeleteObject(capture);
+    DeleteDC(memory);
+}
+
 // Draws what the programs draw (a dark fill, a stretched picture, a blended panel, Courier text,
 // a dashed separator, an XOR caret) into a window, captures the screen through GetDC(NULL) and
 // saves it as a PNG for a person to look at (GDI_SCREENSHOT, in the build folder). The pixels

@@ -192,6 +192,11 @@ void glDisable(GLenum capability);
 EGLint eglGetError(void);
 }
 
+// Beyond the 34: a library may also offer sub-image uploads. A program looks it up on its own and
+// works without it, since the handheld's libraries are not bound to have it.
+extern "C" void glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLsizei width, GLsizei height,
+                                GLenum format, GLenum type, const GLvoid* pixels);
+
 // The same 34 names in the order the program binds them: X(name) once per entry point.
 #define DEVICE_GLES_ENTRY_POINTS(X)                                                                          \
     X(eglGetDisplay) X(eglInitialize) X(eglChooseConfig) X(eglCreateWindowSurface) X(eglCreateContext)          \
