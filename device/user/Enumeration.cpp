@@ -99,10 +99,15 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     x11::Connection* connection = x11::connection();
     if (!connection) return nullptr;
     Display* display = connection->display;
-    for (Window window : lookupCandidates(display)) {
-        if (className && !classMatches(x11::windowClass(display, window), className)) continue;
-        if (windowName && x11::windowTitle(display, window) != windowName) continue;
-        return hwndOf(window);
+    // The names of every candidate are read in one round trip: a second start of a program looks
+    // for its running instance with this call, and one read per window it passes would be most
+    // of its wait.
+    std::vector<Window> candidates = lookupCandidates(display);
+    std::vector<x11::WindowNames> names = x11::namesAtOnce(display, candidates);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (className && !classMatches(names[i].className, className)) continue;
+        if (windowName && names[i].title != windowName) continue;
+        return hwndOf(candidates[i]);
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

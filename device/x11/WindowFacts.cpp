@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "device/host.h"
+#include "Replies.h"
 
 namespace device::x11 {
 
@@ -284,11 +285,13 @@ private:
 
 // One window of the root's stack as the enumeration sees it: the client itself (a managed window
 // the window manager left unframed, like the task bar), the client in a frame, an unmanaged popup
-// (not one of the window manager's own), or a hidden window of this layer. The window manager's client list names its clients, so a
-// managed window costs nothing more than its frame's children, which are asked for all frames at
-// once; without a window manager, WM_STATE tells clients apart.
+// (not one of the window manager's own), or a hidden window of this layer. The window manager's
+// client list names its clients, so a managed window costs nothing more than its frame's
+// children, which are asked for all frames at once; without a window manager, WM_STATE tells
+// clients apart. This step finds the clients; the other windows are looked at by
+// otherWindowsAtOnce.
 std::optional<Window> clientOf(Display* display, Window window, const std::vector<Window>& frameChildren,
-                               const std::vector<Window>& managed, Atom ownClass, WindowManagerWindows& shell) {
+                               const std::vector<Window>& managed) {
     auto isClient = [&](Window w) {
         return managed.empty() ? wmState(display, w) != WmState::Absent
                                : std::binary_search(managed.begin(), managed.end(), w);
@@ -298,15 +301,42 @@ std::optional<Window> clientOf(Display* display, Window window, const std::vecto
     for (Window child : frameChildren) {
         if (isClient(child)) return child;
     }
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.c_class != InputOutput) return std::nullopt;
-    if (attributes.override_redirect) {
-        if (attributes.map_state == IsViewable && !shell.owns(window)) return window;
-        return std::nullopt;
-    }
-    // Hidden windows of this layer are still windows of their application.
-    if (readText(display, window, ownClass)) return window;
     return std::nullopt;
+}
+
+// Which of the windows that hold no client are windows of an application all the same: a shown
+// unmanaged popup, or a hidden window of this layer (still a window of its application). Their
+// attributes and classes are asked for all at once.
+std::vector<bool> otherWindowsAtOnce(Display* display, const std::vector<Window>& windows, Atom ownClass,
+                                     WindowManagerWindows& shell) {
+    using namespace replies;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    struct Requests {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t ownClass;
+    };
+    std::vector<Requests> requests;
+    requests.reserve(windows.size());
+    for (Window window : windows) {
+        auto xid = static_cast<xcb_window_t>(window);
+        requests.push_back({xcb_get_window_attributes(connection, xid),
+                            xcb_get_property(connection, 0, xid, static_cast<xcb_atom_t>(ownClass), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16)});
+    }
+    std::vector<bool> result;
+    result.reserve(windows.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const Requests& r = requests[i];
+        auto attributes = collect<xcb_get_window_attributes_reply_t>(connection, r.attributes, xcb_get_window_attributes_reply);
+        auto own = property(connection, r.ownClass);
+        if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            result.push_back(false);
+        } else if (attributes->override_redirect) {
+            result.push_back(attributes->map_state == XCB_MAP_STATE_VIEWABLE && !shell.owns(windows[i]));
+        } else {
+            result.push_back(text(display, own.get()).has_value());
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -319,6 +349,8 @@ std::vector<Window> topLevelWindows(Display* display) {
     }
     std::sort(managed.begin(), managed.end());
     Atom ownClass = atom(display, "_TASKREEL_CLASS");
+    atom(display, "UTF8_STRING");
+    atom(display, "COMPOUND_TEXT");
     // XQueryTree lists children bottom to top; the handheld enumerates from the top.
     auto stack = childWindows(display, root);
     std::reverse(stack.begin(), stack.end());
@@ -328,14 +360,26 @@ std::vector<Window> topLevelWindows(Display* display) {
         if (managed.empty() || !std::binary_search(managed.begin(), managed.end(), window)) frames.push_back(window);
     }
     std::vector<std::vector<Window>> frameChildren = childrenAtOnce(display, frames);
-    std::vector<Window> result;
+    std::vector<std::optional<Window>> clients(stack.size());
+    std::vector<Window> others;
     size_t frame = 0;
     const std::vector<Window> none;
-    WindowManagerWindows shell(display);
-    for (Window window : stack) {
-        bool isFrame = frame < frames.size() && frames[frame] == window;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        bool isFrame = frame < frames.size() && frames[frame] == stack[i];
         const std::vector<Window>& inside = isFrame ? frameChildren[frame++] : none;
-        if (auto client = clientOf(display, window, inside, managed, ownClass, shell)) result.push_back(*client);
+        clients[i] = clientOf(display, stack[i], inside, managed);
+        if (!clients[i]) others.push_back(stack[i]);
+    }
+    WindowManagerWindows shell(display);
+    std::vector<bool> otherListed = otherWindowsAtOnce(display, others, ownClass, shell);
+    std::vector<Window> result;
+    size_t other = 0;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (clients[i]) {
+            result.push_back(*clients[i]);
+        } else if (otherListed[other++]) {
+            result.push_back(stack[i]);
+        }
     }
     return result;
 }

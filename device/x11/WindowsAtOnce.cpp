@@ -8,22 +8,16 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 #include "device/host.h"
 #include "device/x11.h"
+#include "Replies.h"
 
 namespace device::x11 {
 
 namespace {
 
-// XCB hands out answers and errors in malloc'd blocks.
-struct Freed {
-    void operator()(void* block) const { std::free(block); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, Freed>;
+using namespace replies;
 
 struct Requests {
     xcb_get_window_attributes_cookie_t attributes;
@@ -35,32 +29,6 @@ struct Requests {
 struct Atoms {
     Atom extents, wmState, netName, protocols, ping, pid;
 };
-
-template <typename T, typename Cookie, typename Fetch>
-Reply<T> collect(xcb_connection_t* connection, Cookie cookie, Fetch fetch) {
-    xcb_generic_error_t* error = nullptr;
-    Reply<T> reply(fetch(connection, cookie, &error));
-    std::free(error);  // a window that went meanwhile: the answer is simply absent
-    return reply;
-}
-
-Reply<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
-    return collect<xcb_get_property_reply_t>(connection, cookie, xcb_get_property_reply);
-}
-
-// The 32-bit items of a property of `type`, as readCardinals gives them.
-std::vector<uint32_t> cardinals(const xcb_get_property_reply_t* reply, Atom type) {
-    if (!reply || reply->type != type || reply->format != 32) return {};
-    auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    int count = xcb_get_property_value_length(reply) / 4;
-    return std::vector<uint32_t>(items, items + count);
-}
-
-std::optional<std::string> text(Display* display, const xcb_get_property_reply_t* reply) {
-    if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
-    return decodeText(display, reply->type, reply->format, static_cast<const unsigned char*>(xcb_get_property_value(reply)),
-                      static_cast<unsigned long>(xcb_get_property_value_length(reply)));
-}
 
 Requests send(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root, const Atoms& atoms) {
     Requests r;

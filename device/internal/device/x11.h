@@ -153,6 +153,13 @@ struct ListedWindow {
 };
 std::vector<ListedWindow> windowsAtOnce(Display* display, const std::vector<Window>& windows);
 
+// windowClass and windowTitle of many windows at once, one round trip for the whole list.
+struct WindowNames {
+    std::wstring className;
+    std::wstring title;
+};
+std::vector<WindowNames> namesAtOnce(Display* display, const std::vector<Window>& windows);
+
 // Pings for many windows at once on the thread's watch connection: each window's ping goes out
 // when first asked for, and the first request also sends the pings of every window named at the
 // round's start, so that their answers come back together. answered() waits up to `timeoutMs`
