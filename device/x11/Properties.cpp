@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,20 +14,65 @@
 
 namespace device::x11 {
 
+namespace {
+
+// The names the layer asks for on almost every path. They are interned together at a display's
+// first atom, in one round trip instead of one per name: a second start of a program asks for a
+// dozen of them before it can hand over to the running instance.
+constexpr const char* kCommonAtoms[] = {
+    "UTF8_STRING", "COMPOUND_TEXT", "WM_PROTOCOLS", "WM_STATE", "WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_NAME",
+    "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_FRAME_EXTENTS", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_MB_CURRENT_APP_WINDOW",
+    "_TASKREEL_CLASS", "_TASKREEL_MESSAGE"};
+
+using AtomKey = std::pair<std::string, std::string>;
+
+struct AtomCache {
+    std::mutex lock;
+    std::map<AtomKey, Atom> atoms;
+    std::set<std::string> primedDisplays;
+};
+
+// Made on first use, so that any static initializer may already ask for an atom.
+AtomCache& atomCache() {
+    static AtomCache cache;
+    return cache;
+}
+
+// Interns the common names with `name` in one request; false when the server did not answer all.
+bool internTogether(Display* display, const char* name) {
+    std::vector<char*> names;
+    for (const char* common : kCommonAtoms) names.push_back(const_cast<char*>(common));
+    names.push_back(const_cast<char*>(name));
+    std::vector<Atom> values(names.size(), None);
+    if (!XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, values.data())) return false;
+    AtomCache& cache = atomCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (size_t i = 0; i < names.size(); ++i) cache.atoms[{DisplayString(display), names[i]}] = values[i];
+    return true;
+}
+
+}  // namespace
+
 Atom atom(Display* display, const char* name) {
     // Keyed by the display too: a process may meet a second device, whose server numbers its
     // atoms differently.
-    static std::mutex lock;
-    static std::map<std::pair<std::string, std::string>, Atom> cache;
-    std::pair<std::string, std::string> key{DisplayString(display), name};
+    AtomCache& cache = atomCache();
+    AtomKey key{DisplayString(display), name};
+    bool primed = false;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        auto found = cache.find(key);
-        if (found != cache.end()) return found->second;
+        std::lock_guard<std::mutex> guard(cache.lock);
+        auto found = cache.atoms.find(key);
+        if (found != cache.atoms.end()) return found->second;
+        primed = !cache.primedDisplays.insert(key.first).second;
+    }
+    if (!primed && internTogether(display, name)) {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        return cache.atoms[key];
     }
     Atom value = XInternAtom(display, name, False);
-    std::lock_guard<std::mutex> guard(lock);
-    cache[key] = value;
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.atoms[key] = value;
     return value;
 }
 
