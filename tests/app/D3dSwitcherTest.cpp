@@ -11,6 +11,7 @@
 #include "Stylus.h"
 #include "SwitcherInstall.h"
 #include "device/user.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -56,7 +57,8 @@ protected:
     D3dSwitcherTest() : m_device(DeviceOptions{GetParam().width, GetParam().height}) {}
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return applicationWindows() == 4; }, std::chrono::seconds(10)));
+        // All of them managed: one that maps later would take the foreground from the switcher.
+        ASSERT_TRUE(waitForDeviceApplications());
         ASSERT_TRUE(m_stylus.ready());
     }
     DeviceSession m_device;
