@@ -35,6 +35,7 @@ protected:
         ASSERT_TRUE(s_geometry.chooseMetrics());
         ASSERT_TRUE(ChImageCache::createFactory());
         ASSERT_TRUE(s_fonts.create(s_geometry.m_metrics));
+        FakeClock::install();
         m_settings.loadDefaults();
         m_settings.m_mOnRemove = {{L"manila.exe", OnRemoveType::NoAction}, {L"shell32.exe", OnRemoveType::Hide}};
         m_settings.m_setExcludeWindows = {L"desktop"};
@@ -63,6 +64,7 @@ protected:
         showFromTop(0);
     }
     void TearDown() override {
+        FakeClock::uninstall();
         if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
         setServiceWindow(nullptr);
         g_pPage = nullptr;
