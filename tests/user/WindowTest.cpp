@@ -79,7 +79,9 @@ TEST_F(WindowTest, VisibleWindowIsManagedWithItsNamesAndTheWorkArea) {
     EXPECT_EQ(titleOf(window), L"Grüße ✓");
     EXPECT_EQ(FindWindowW(L"WindowTestClass", L"Grüße ✓"), window);
     EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_VISIBLE);
-    // Matchbox gives an application window the screen below the 36-pixel panel.
+    // Matchbox gives an application window the screen below the 36-pixel panel; it has placed
+    // the window once it has made it the foreground window.
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window, &rect));
     EXPECT_EQ(rect.left, 0);
