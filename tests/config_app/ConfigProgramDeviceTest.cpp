@@ -169,6 +169,13 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     // The switcher started a new pass with the new settings: the pass's log copies them.
     EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
     EXPECT_TRUE(switcher->running());
+    // The new pass comes up in front of the settings program; the user brings the settings
+    // program back (the switcher, no longer in front, hides) before going on with its page.
+    EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+    EXPECT_TRUE(waitUntil([] { return switcherWindow() != nullptr && GetForegroundWindow() == switcherWindow(); }));
+    ASSERT_TRUE(SetForegroundWindow(configWindow()));
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
+    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
 
     // Defaults then Close: the file stays as applied.
     tap(finger, layout.barButton(kBarDefaults));
