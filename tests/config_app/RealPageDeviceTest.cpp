@@ -192,7 +192,9 @@ void RealPageOnDevice::runScenario(const char* szSize) {
             nPrevious = nOffset;
             return !m_pPage->isFlinging();
         },
-        std::chrono::seconds(20)));
+        // The page runs on the test's clock, so the fling takes a fixed number of frames; on a
+        // loaded machine each of them takes longer. A bound, not a wait.
+        std::chrono::seconds(60)));
     EXPECT_TRUE(bWrapped) << "the fling went round the loop";
     EXPECT_GE(m_pPage->offset(), 0);
     EXPECT_LE(m_pPage->offset(), H);
