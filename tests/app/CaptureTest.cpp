@@ -11,6 +11,7 @@
 
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -25,17 +26,21 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xlogo") != nullptr; }, std::chrono::seconds(10)));
+        // All of them: one that maps later would take the foreground from xlogo.
+        ASSERT_TRUE(waitForDeviceApplications());
     }
-    // xlogo in front (white, with a black logo in its middle), then the switcher called up.
+    // xlogo in front (white, with a black logo in its middle) and drawn, then the switcher called
+    // up and still: its activation is over and its screen no longer changes.
     std::unique_ptr<ChildProcess> showSwitcherOverXlogo(const SwitcherInstall& install) {
         HWND xlogo = FindWindowW(nullptr, L"xlogo");
         SetForegroundWindow(xlogo);
-        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == xlogo; }));
-        Sleep(300);
+        EXPECT_FALSE(settledScreen([&] { return GetForegroundWindow() == xlogo; }).empty())
+            << "the screen never settled with xlogo in front";
         auto program = install.start({});
-        EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
-        Sleep(1000);
+        EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        HWND switcher = FindWindowW(L"TaskreelClass", L"Taskreel");
+        EXPECT_FALSE(settledScreen([&] { return GetForegroundWindow() == switcher; }).empty())
+            << "the screen never settled with the switcher in front\n" << install.newestLog();
         return program;
     }
     DeviceSession m_device;

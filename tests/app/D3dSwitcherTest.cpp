@@ -11,6 +11,7 @@
 #include "Stylus.h"
 #include "SwitcherInstall.h"
 #include "device/user.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -56,7 +57,8 @@ protected:
     D3dSwitcherTest() : m_device(DeviceOptions{GetParam().width, GetParam().height}) {}
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return applicationWindows() == 4; }, std::chrono::seconds(10)));
+        // All of them managed: one that maps later would take the foreground from the switcher.
+        ASSERT_TRUE(waitForDeviceApplications());
         ASSERT_TRUE(m_stylus.ready());
     }
     DeviceSession m_device;
@@ -101,7 +103,11 @@ TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
     EXPECT_TRUE(install.waitForLog(" close\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil([] { return applicationWindows() == 3; }, std::chrono::seconds(10)));
     EXPECT_TRUE(program->running());
-    EXPECT_EQ(install.newestLog().find(" failed"), std::string::npos) << install.newestLog();
+    // No step of the 3D device failed. A refresh while the closed application is ending may still
+    // list its window, which then no longer answers and is skipped ("WindowTask create failed").
+    std::string ended = install.newestLog();
+    for (size_t nAt; (nAt = ended.find("WindowTask create failed")) != std::string::npos;) ended.erase(nAt, 24);
+    EXPECT_EQ(ended.find(" failed"), std::string::npos) << install.newestLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, D3dSwitcherTest, ::testing::Values(DeviceSize{480, 800}, DeviceSize{240, 320}),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SwitcherInstall.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -73,7 +74,8 @@ class FirstFrameTest : public ::testing::TestWithParam<BackEndCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xlogo") != nullptr; }, std::chrono::seconds(10)));
+        // Every application managed: one that maps later would take the foreground.
+        ASSERT_TRUE(waitForDeviceApplications());
     }
     DeviceSession m_device;
 };

@@ -10,6 +10,7 @@
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
 #include "device/shell.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 
 // Xlib last: its macros would clash with names in the headers above.
@@ -64,8 +65,8 @@ class FrameBehaviourTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") && FindWindowW(nullptr, L"xlogo"); },
-                              std::chrono::seconds(10)));
+        // Every application managed: one that maps later would take the foreground.
+        ASSERT_TRUE(waitForDeviceApplications());
     }
     DeviceSession m_device;
 };

@@ -8,6 +8,7 @@
 #include "Stylus.h"
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 
 namespace taskreel::test {
@@ -40,8 +41,8 @@ class FramePacingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") && FindWindowW(nullptr, L"xlogo"); },
-                              std::chrono::seconds(10)));
+        // Every application managed: one that maps later would take the foreground.
+        ASSERT_TRUE(waitForDeviceApplications());
         ASSERT_TRUE(m_stylus.ready());
     }
     // Waits for the frames to pause at or after `from`; where the pause line ends, or npos.

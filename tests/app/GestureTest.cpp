@@ -2,11 +2,14 @@
 // quit, with frames paced at the display's refresh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Stylus.h"
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -22,18 +25,29 @@ int applicationWindows() {
     return count;
 }
 
+// Whether `window`'s program answers a message (through the window manager's ping) within 10 s.
+bool answers(HWND window) {
+    wchar_t title[64] = L"";
+    DWORD_PTR copied = 0;
+    return SendMessageTimeoutW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(title), SMTO_NORMAL, 10000, &copied) != 0;
+}
+
 class GestureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
-        ASSERT_TRUE(waitUntil([] { return applicationWindows() == 4; }, std::chrono::seconds(10)));
+        // All of them managed: one that maps later would take the foreground from the switcher.
+        ASSERT_TRUE(waitForDeviceApplications());
         ASSERT_TRUE(m_stylus.ready());
     }
-    // The switcher started shown, its first frames drawn.
+    // The switcher started shown and still: the zoom-out of the activation is over once the
+    // screen stops changing with the switcher in front (a still wheel draws no new frames).
     std::unique_ptr<ChildProcess> startShown(const SwitcherInstall& install) {
         auto program = install.start({});
-        EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
-        Sleep(800);  // past the zoom-out of the activation
+        EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        HWND switcher = FindWindowW(L"TaskreelClass", L"Taskreel");
+        EXPECT_FALSE(settledScreen([switcher] { return GetForegroundWindow() == switcher; }).empty())
+            << "the switcher's screen never settled";
         return program;
     }
     DeviceSession m_device;
@@ -45,7 +59,12 @@ TEST_F(GestureTest, HoldingStillForTwoSecondsQuits) {
     auto program = startShown(install);
     m_stylus.move(240, 400);
     m_stylus.down();
-    Sleep(2300);
+    // The switcher counts the hold from the moment it takes the press. It answers the ping of a
+    // message sent to it only after it has read the press, which came first on its connection;
+    // from then on the stylus stays down a little longer than the two seconds (this is the
+    // gesture itself, not a wait for something to happen).
+    ASSERT_TRUE(answers(FindWindowW(L"TaskreelClass", L"Taskreel")));
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2300));
     m_stylus.up();
     EXPECT_EQ(program->waitForExit(10000), 0);
 }
@@ -84,12 +103,15 @@ TEST_F(GestureTest, RemovalByTheSidesSettings) {
     SwitcherInstall install(std::string(kSettings) + "[RemoveAction]\nLeft = No Action\nRight = Hide\n");
     auto program = startShown(install);
     m_stylus.drag(240, 400, 60, 400);
-    Sleep(800);
-    EXPECT_EQ(install.newestLog().find("ChWindowManager::render.window"), std::string::npos);
-    EXPECT_EQ(applicationWindows(), 4);
-
+    // The stroke to the right comes after the one to the left: once it has hidden its task, the
+    // left stroke was handled long before, so the one removal in the log must be the hide.
     m_stylus.drag(240, 400, 420, 400);
     ASSERT_TRUE(install.waitForLog(" hide\n")) << install.newestLog();
+    std::string log = install.newestLog();
+    size_t removal = log.find("ChWindowManager::render.window");
+    ASSERT_NE(removal, std::string::npos);
+    EXPECT_EQ(log.find("ChWindowManager::render.window", removal + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(" close\n"), std::string::npos) << log;
     int visible = 0;
     for (const wchar_t* title : kApplications) visible += IsWindowVisible(FindWindowW(nullptr, title)) ? 1 : 0;
     EXPECT_EQ(visible, 3);            // one application hidden

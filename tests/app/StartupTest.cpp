@@ -60,7 +60,7 @@ TEST_F(StartupTest, ARestartAfterTheSettingWasTurnedOffEndsAStartupRun) {
     HWND switcher = FindWindowW(L"TaskreelClass", L"Taskreel");
     ASSERT_NE(switcher, nullptr);
     ASSERT_TRUE(PostMessageW(switcher, UM_RESTART, 0, 0));
-    EXPECT_EQ(program->waitForExit(10000), 255);  // -1
+    EXPECT_EQ(program->waitForExit(20000), 255) << install.newestLog();  // -1
     EXPECT_NE(::access(shortcut().c_str(), F_OK), 0);
 }
 

@@ -154,9 +154,12 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     Layout layout;
     Finger finger;
     ASSERT_TRUE(finger.ok());
-    // CloseOnDeactivate (item 7) on, then Apply.
+    // CloseOnDeactivate (item 7) on, then Apply, once the page is on the screen where the taps go.
     const size_t kCloseOnDeactivate = 6;
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate + 1); }, std::chrono::seconds(10)));
     tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    // The switch shows its new face before Apply is tapped.
+    ASSERT_TRUE(waitUntil([&] { return !layout.screenShows(0, kCloseOnDeactivate + 1); }, std::chrono::seconds(10)));
     tap(finger, layout.barButton(kBarApply));
     ASSERT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = On\n") != std::string::npos; }))
         << install.settingsText();
@@ -171,6 +174,13 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
     EXPECT_TRUE(switcher->running());
+    // The new pass comes up in front of the settings program; the user brings the settings
+    // program back (the switcher, no longer in front, hides) before going on with its page.
+    EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+    EXPECT_TRUE(waitUntil([] { return switcherWindow() != nullptr && GetForegroundWindow() == switcherWindow(); }));
+    ASSERT_TRUE(SetForegroundWindow(configWindow()));
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
+    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
 
     // Closing the switcher leaves the settings program to the stylus again.
     ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
@@ -186,6 +196,8 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
 
     // Without a switcher, Apply only writes.
     config = startConfig(install);
+    // The items above the switch (which now shows the applied setting) as the page opens.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate); }, std::chrono::seconds(10)));
     tap(finger, layout.switchCentre(kCloseOnDeactivate));
     tap(finger, layout.barButton(kBarApply));
     EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = Off\n") != std::string::npos; }));
@@ -469,6 +481,8 @@ TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
         ReleaseDC(nullptr, hScreen);
         return screen.at(x, y);
     };
+    // The page drawn first: its top is what the test recognises it by.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const uint32_t pageTop = pixel(240, 10);
     const ChMetrics& m = s_geometry.m_metrics;
     const POINT firstCell{m.m_nImagePickerColumnInset + m.m_nImagePickerCell / 2, 74 + m.m_nImagePickerCell / 2};

@@ -1,6 +1,10 @@
 // What the settings program's device tests share: the test's own X connection playing the
 // user's finger and keyboard through XTest, saving what the screen showed as a PNG file, and the
 // window procedure that shows a settings page drawn into a memory bitmap.
+//
+// A page shown in the test's own window runs on the test's clock (FakeClock): a stroke moves it
+// by exactly the pause between its steps, and each animation frame by one frame's time, so what
+// the page measures does not depend on how busy the machine is.
 #pragma once
 
 // The page's headers come before Xlib's, whose macros would clash with them.
@@ -23,38 +27,71 @@
 
 namespace taskreel::test {
 
+// One animation frame on the test's clock.
+constexpr int kFrameMs = 16;
+
+inline void advanceClock(int nMs) {
+    FakeClock::s_dSeconds += nMs / 1000.0;
+    FakeClock::s_dwTicks += static_cast<DWORD>(nMs);
+}
+
+// How many stylus messages the page's window procedure has had, so that a finger knows when
+// what it did has arrived.
+inline int g_nStylusMessages = 0;
+
 // The test's own X connection plays the user's finger and keyboard.
 class Finger {
 public:
-    Finger() : m_pDisplay(XOpenDisplay(nullptr)) {}
+    Finger() : m_pDisplay(XOpenDisplay(nullptr)), m_nExpected(g_nStylusMessages) {}
     ~Finger() {
         if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
     }
     bool ok() const { return m_pDisplay != nullptr; }
-    void move(int x, int y) { XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime), XFlush(m_pDisplay); }
-    void button(bool bDown) { XTestFakeButtonEvent(m_pDisplay, 1, bDown, CurrentTime), XFlush(m_pDisplay); }
+    // A move is reported to the window only while the stylus is down and when it goes somewhere.
+    void move(int x, int y) {
+        if (m_bDown && (x != m_nX || y != m_nY)) ++m_nExpected;
+        m_nX = x;
+        m_nY = y;
+        XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime), XFlush(m_pDisplay);
+    }
+    void button(bool bDown) {
+        if (bDown != m_bDown) ++m_nExpected;
+        m_bDown = bDown;
+        XTestFakeButtonEvent(m_pDisplay, 1, bDown, CurrentTime), XFlush(m_pDisplay);
+    }
     void key(KeySym symbol) {
         KeyCode code = XKeysymToKeycode(m_pDisplay, symbol);
         XTestFakeKeyEvent(m_pDisplay, code, True, CurrentTime);
         XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
         XFlush(m_pDisplay);
     }
-    // A stroke from (x, y) by dy in nSteps moves, pumping the window's queue nMs between them.
+    // Dispatches the calling thread's queue until the page's window procedure has had every
+    // stylus message this finger's input makes, then whatever that input left in the queue.
+    bool settle() {
+        XSync(m_pDisplay, False);
+        return pumpUntil([this] { return g_nStylusMessages >= m_nExpected; }) && pumpPending();
+    }
+    // A stroke from (x, y) by dy in nSteps moves, nMs apart on the test's clock, each one handled
+    // by the page before the next.
     void stroke(int x, int y, int dy, int nSteps, int nMs) {
         move(x, y);
         button(true);
-        pumpFor(std::chrono::milliseconds(nMs));
+        settle();
         for (int i = 1; i <= nSteps; ++i) {
+            advanceClock(nMs);
             move(x, y + dy * i / nSteps);
-            pumpFor(std::chrono::milliseconds(nMs));
+            settle();
         }
         button(false);
-        pumpFor(std::chrono::milliseconds(nMs));
+        settle();
     }
-    void tap(int x, int y) { stroke(x, y, 0, 0, 40); }
+    void tap(int x, int y) { stroke(x, y, 0, 0, 0); }
 
 private:
     Display* m_pDisplay;
+    int m_nExpected;  // stylus messages the window will have had once all input arrived
+    bool m_bDown = false;
+    int m_nX = -1, m_nY = -1;
 };
 
 inline bool savePng(const std::string& path, const Canvas& canvas) {
@@ -107,13 +144,17 @@ inline void repaintPage(HWND hWnd, bool bFull) {
 // Hands the stylus, keys and timer to the page and repaints what they changed.
 inline LRESULT pageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_pPage == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEMOVE) ++g_nStylusMessages;
     switch (message) {
     case WM_LBUTTONDOWN: g_pPage->onStylus(kStylusDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
     case WM_LBUTTONUP: g_pPage->onStylus(kStylusUp, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
     case WM_MOUSEMOVE: g_pPage->onStylus(kStylusMove, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
     case WM_CHAR: g_pPage->onChar(static_cast<wchar_t>(wParam), LOWORD(lParam)); break;
     case WM_KEYDOWN: g_pPage->onKeyDown(static_cast<int>(wParam)); break;
-    case WM_TIMER: g_pPage->onTimer(); break;
+    case WM_TIMER:
+        advanceClock(kFrameMs);
+        g_pPage->onTimer();
+        break;
     case WM_PAINT: repaintPage(hWnd, true); return DefWindowProcW(hWnd, message, wParam, lParam);
     default: return DefWindowProcW(hWnd, message, wParam, lParam);
     }

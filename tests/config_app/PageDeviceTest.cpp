@@ -213,6 +213,7 @@ protected:
         ASSERT_TRUE(s_geometry.chooseMetrics());
         ASSERT_TRUE(ChImageCache::createFactory());
         ASSERT_TRUE(s_fonts.create(s_geometry.m_metrics));
+        FakeClock::install();
 
         m_pPage = std::make_unique<ChSettingsPage>();
         m_panel.m_pPage = m_pPage.get();
@@ -252,9 +253,10 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return GetWindowRect(m_hWnd, &rc) && rc.left == 0 && rc.top == 0 && rc.right == nWidth; }));
         m_pPage->setFullRepaint();
         repaintPage(m_hWnd, true);
-        pumpFor(std::chrono::milliseconds(200));
+        ASSERT_TRUE(pumpPending());
     }
     void TearDown() override {
+        FakeClock::uninstall();
         if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
         setServiceWindow(nullptr);
         g_pPage = nullptr;
@@ -344,13 +346,14 @@ void PageOnDevice::runScenario(const char* szName) {
     ASSERT_LT(nScrollBefore, path.m_rcTextBox.left) << "the start of the path is hidden";
     finger.move(m_pPath->m_nFieldX + path.m_rcTextBox.right - 4, nPathY);
     finger.button(true);
-    pumpFor(std::chrono::milliseconds(60));
+    ASSERT_TRUE(finger.settle());
     EXPECT_TRUE(path.isFocused()) << "pressed at " << m_pPath->m_nFieldX + path.m_rcTextBox.right - 4 << "," << nPathY
                                   << " item at " << screenY(m_pPath) << " offset " << m_pPage->offset();
     finger.move(m_pPath->m_nFieldX - 10, nPathY);
-    pumpFor(std::chrono::milliseconds(700));
+    ASSERT_TRUE(finger.settle());
     EXPECT_TRUE(path.m_bScrollingLeft);
-    EXPECT_GT(path.m_nScroll, nScrollBefore) << "the text scrolled right to show its start";
+    EXPECT_TRUE(pumpUntil([&] { return path.m_nScroll > nScrollBefore; }))
+        << "the text scrolled right to show its start";
     screen = grab();
     int nSelected = 0;
     for (int y = screenY(m_pPath); y < screenY(m_pPath) + m_pPath->m_nHeight; ++y)
@@ -358,7 +361,7 @@ void PageOnDevice::runScenario(const char* szName) {
     EXPECT_GT(nSelected, 50) << "the selection shows";
     EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/page_" + szName + "_selecting.png", *screen));
     finger.button(false);
-    pumpFor(std::chrono::milliseconds(60));
+    ASSERT_TRUE(finger.settle());
     EXPECT_FALSE(path.m_bScrollingLeft);
     EXPECT_EQ(capturedWidget(), nullptr);
     EXPECT_EQ(tickingCount(), 1) << "only the caret blink is left";
@@ -370,7 +373,9 @@ void PageOnDevice::runScenario(const char* szName) {
     const int nDarkBefore = darkPixelsOfField(*grab());
     ASSERT_TRUE(path.isFocused());
     finger.tap(m_pNumber->m_nFieldX + m_pNumber->m_pField->width() / 2, nFieldY);
-    ASSERT_TRUE(m_pNumber->m_pField->isFocused());
+    ASSERT_TRUE(m_pNumber->m_pField->isFocused())
+        << "tapped at " << m_pNumber->m_nFieldX + m_pNumber->m_pField->width() / 2 << "," << nFieldY << " item at "
+        << screenY(m_pNumber) << " offset " << m_pPage->offset() << " focused " << ChTextField::focused();
     EXPECT_FALSE(path.isFocused()) << "the focus moved";
     EXPECT_TRUE(m_panel.m_bShown);
     EXPECT_TRUE(isTicking());
@@ -382,7 +387,7 @@ void PageOnDevice::runScenario(const char* szName) {
     for (KeySym symbol : {XK_4, XK_2, XK_x, XK_7}) finger.key(symbol);
     ASSERT_TRUE(pumpUntil([&] { return m_pNumber->m_pField->text() == L"427"; }, std::chrono::seconds(3)))
         << "field text has " << m_pNumber->m_pField->text().size() << " characters";
-    pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pumpPending());
     screen = grab();
     EXPECT_GT(darkPixelsOfField(*screen), nDarkBefore + 20) << "the digits show";
     EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/page_" + szName + "_typed.png", *screen));
@@ -392,7 +397,7 @@ void PageOnDevice::runScenario(const char* szName) {
     finger.tap(pFirst->m_nNextX + pFirst->m_next.width() / 2, screenY(pFirst) + pFirst->m_nButtonY + pFirst->m_next.height() / 2);
     EXPECT_TRUE(m_pPage->isScrollingTo() || m_pPage->offset() == m_pPage->totalHeight() - m_pSecond->m_nTop);
     ASSERT_TRUE(pumpUntil([&] { return !m_pPage->isScrollingTo(); }, std::chrono::seconds(3)));
-    pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pumpPending());
     EXPECT_EQ(screenY(m_pSecond), 0);
     screen = grab();
     EXPECT_EQ(screen->at(W / 2, m_pSecond->m_nHeight + 3), 0x0000FFu) << "the second section's first block";
@@ -403,14 +408,14 @@ void PageOnDevice::runScenario(const char* szName) {
     ASSERT_TRUE(m_pPage->isFlinging()) << "power " << m_pPage->power();
     EXPECT_EQ(ChTextField::focused(), nullptr) << "the drag took the focus";
     const int nReleased = m_pPage->offset();
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_NE(m_pPage->offset(), nReleased);
+    EXPECT_TRUE(pumpUntil([&] { return m_pPage->offset() != nReleased; }));
     finger.tap(8, S / 2);
     EXPECT_FALSE(m_pPage->isFlinging());
-    const int nStopped = m_pPage->offset();
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(m_pPage->offset(), nStopped);
+    // Without a timer nothing moves the page any more: a whole round of the queue leaves it.
     EXPECT_FALSE(isTicking()) << "no animation is left, so the timer is gone";
+    const int nStopped = m_pPage->offset();
+    ASSERT_TRUE(pumpPending());
+    EXPECT_EQ(m_pPage->offset(), nStopped);
     // The screen shows the page at its offset: the blue block wherever it is visible.
     screen = grab();
     const int nBlueY = screenY(m_pBlue) + m_pBlue->m_nHeight / 2;

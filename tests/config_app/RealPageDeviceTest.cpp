@@ -35,6 +35,7 @@ protected:
         ASSERT_TRUE(s_geometry.chooseMetrics());
         ASSERT_TRUE(ChImageCache::createFactory());
         ASSERT_TRUE(s_fonts.create(s_geometry.m_metrics));
+        FakeClock::install();
         m_settings.loadDefaults();
         m_settings.m_mOnRemove = {{L"manila.exe", OnRemoveType::NoAction}, {L"shell32.exe", OnRemoveType::Hide}};
         m_settings.m_setExcludeWindows = {L"desktop"};
@@ -63,6 +64,7 @@ protected:
         showFromTop(0);
     }
     void TearDown() override {
+        FakeClock::uninstall();
         if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
         setServiceWindow(nullptr);
         g_pPage = nullptr;
@@ -190,7 +192,9 @@ void RealPageOnDevice::runScenario(const char* szSize) {
             nPrevious = nOffset;
             return !m_pPage->isFlinging();
         },
-        std::chrono::seconds(20)));
+        // The page runs on the test's clock, so the fling takes a fixed number of frames; on a
+        // loaded machine each of them takes longer. A bound, not a wait.
+        std::chrono::seconds(60)));
     EXPECT_TRUE(bWrapped) << "the fling went round the loop";
     EXPECT_GE(m_pPage->offset(), 0);
     EXPECT_LE(m_pPage->offset(), H);

@@ -13,6 +13,7 @@
 #include "device/kernel.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
@@ -32,8 +33,8 @@ public:
         std::system(("cp '" TASKREEL_BINARY "' '" GLES_LIBRARY "' '" + m_folder + "/'").c_str());
         std::ofstream(m_folder + "/Taskreel.ini.txt") << settings;
         if (!setUp.empty()) std::system(("cd '" + m_folder + "' && " + setUp).c_str());
-        m_ready = m_device.started() &&
-                  waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10));
+        // Every application managed: one that maps later would take the foreground.
+        m_ready = m_device.started() && waitForDeviceApplications();
         if (!m_ready) return;
         m_switcher = std::make_unique<ChildProcess>(m_folder + "/Taskreel", std::vector<std::string>{});
         m_ready = waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; }, std::chrono::seconds(10));

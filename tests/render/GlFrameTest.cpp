@@ -17,14 +17,19 @@
 #include "device/kernel.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
 namespace {
 
-// What the screen shows once the switcher has zoomed out, with the given back end.
+// What the screen shows once the switcher has zoomed out, with the given back end. Each switcher
+// is called up over the calculator, so that the frames to compare show the same captured screen
+// (the window manager brings some other application in front when a switcher ends).
 std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
+    HWND calculator = FindWindowW(nullptr, L"Calculator");
+    if (!SetForegroundWindow(calculator) || !waitUntil([&] { return GetForegroundWindow() == calculator; })) return {};
     char pattern[] = "/tmp/gl-frame-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return {};
     std::string folder = pattern;
@@ -34,7 +39,10 @@ std::vector<Pixel> switcherFrame(const std::string& render, const std::string& r
     std::vector<Pixel> pixels;
     {
         ChildProcess switcher(folder + "/Taskreel", {});
-        pixels = settledScreen([] { return FindWindowW(L"TaskreelClass", L"Taskreel") != nullptr; });
+        pixels = settledScreen([] {
+            HWND window = FindWindowW(L"TaskreelClass", L"Taskreel");
+            return window != nullptr && GetForegroundWindow() == window;
+        });
         switcher.stop();
     }
     waitUntil([] { return FindWindowW(L"TaskreelClass", L"Taskreel") == nullptr; }, std::chrono::seconds(10));
@@ -45,7 +53,8 @@ std::vector<Pixel> switcherFrame(const std::string& render, const std::string& r
 TEST(GlFrame, MatchesTheGdiFrameWhereBothDrawOpaque) {
     DeviceSession device;  // xclock, xlogo, xeyes and xcalc: four tasks
     ASSERT_TRUE(device.started()) << device.output();
-    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
+    // Every application managed: one that maps later would come in front of the calculator.
+    ASSERT_TRUE(waitForDeviceApplications());
     std::vector<Pixel> gdi = switcherFrame("GDI");
     std::vector<Pixel> gl = switcherFrame("OpenGL");
     const int width = GetSystemMetrics(SM_CXSCREEN);
@@ -82,7 +91,8 @@ class D3dFrame : public ::testing::TestWithParam<const char*> {};
 TEST_P(D3dFrame, MatchesTheOpenGLFrame) {
     DeviceSession device;
     ASSERT_TRUE(device.started()) << device.output();
-    ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Calculator") != nullptr; }, std::chrono::seconds(10)));
+    // Every application managed: one that maps later would come in front of the calculator.
+    ASSERT_TRUE(waitForDeviceApplications());
     std::vector<Pixel> gl = switcherFrame("OpenGL", GetParam());
     std::vector<Pixel> d3d = switcherFrame("D3D", GetParam());
     const int width = GetSystemMetrics(SM_CXSCREEN);

@@ -54,10 +54,13 @@ std::string stateFolderOf(const std::string& display) {
     return root + "/taskreel-device-" + display;
 }
 
+// Gone, or a zombie. A process that ends while its stat is read makes the read fail (a stream
+// would throw), which counts as gone.
 bool processEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    return text.empty() || text.find(") Z") != std::string::npos;
+    std::stringstream text;
+    text << stat.rdbuf();
+    return text.str().empty() || text.str().find(") Z") != std::string::npos;
 }
 
 // The shortcut format of the Startup folder: the count of the characters after the number, '#',

@@ -12,6 +12,7 @@
 #include "device/kernel.h"
 #include "device/shell.h"
 #include "device/user.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
 #include "support/ScreenReadBack.h"
@@ -96,19 +97,26 @@ struct Notifications {
     std::atomic<DWORD> thread{0};
 };
 
-Notifications* g_notifications = nullptr;
+// Where each registration records, by its user data.
+Notifications* g_notifications[2] = {nullptr, nullptr};
 
-void recordActiveApplication(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
+void recordActiveApplication(HREGNOTIFY, DWORD userData, const BYTE* data, const UINT size) {
     std::wstring value(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
     if (!value.empty() && value.back() == L'\0') value.pop_back();
-    std::lock_guard<std::mutex> guard(g_notifications->lock);
-    g_notifications->values.push_back(value);
-    g_notifications->thread = GetCurrentThreadId();
+    Notifications* notifications = g_notifications[userData];
+    std::lock_guard<std::mutex> guard(notifications->lock);
+    notifications->values.push_back(value);
+    notifications->thread = GetCurrentThreadId();
+}
+
+std::wstring lastValue(Notifications& notifications) {
+    std::lock_guard<std::mutex> guard(notifications.lock);
+    return notifications.values.empty() ? std::wstring() : notifications.values.back();
 }
 
 TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
     Notifications seen;
-    g_notifications = &seen;
+    g_notifications[0] = &seen;
     HREGNOTIFY notify = nullptr;
     EXPECT_EQ(RegistryNotifyCallback(HKEY_CURRENT_USER, L"System\\State\\Shell", L"Other value",
                                      recordActiveApplication, 0, nullptr, &notify),
@@ -116,11 +124,9 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
     ASSERT_EQ(RegistryNotifyCallback(HKEY_CURRENT_USER, L"System\\State\\Shell", L"Active Application",
                                      recordActiveApplication, 0, nullptr, &notify),
               S_OK);
-    // Every application has its window before the switches, so each switch is a change.
-    ASSERT_TRUE(waitUntil([] {
-        return FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XCalc", nullptr) && FindWindowW(L"XClock", nullptr) &&
-               FindWindowW(L"XLogo", nullptr);
-    }));
+    // Every application is managed before the switches, so each switch is a change and no
+    // application that maps late takes the foreground in between.
+    ASSERT_TRUE(waitForDeviceApplications());
     // One switch at a time: the window manager takes activation requests in its own time, and a
     // window is announced once it has been drawn (one replaced in front before that is not).
     for (const wchar_t* className : {L"XClock", L"XEyes", L"XCalc"}) {
@@ -144,12 +150,22 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
         EXPECT_NE(std::find(seen.values.begin(), seen.values.end(), L"xeyes\x1bXEyes"), seen.values.end());
     }
     EXPECT_NE(seen.thread.load(), GetCurrentThreadId());
+    // After the close, nothing more: a second registration, still open, announces the next
+    // switch, and by then the closed one would have announced it too.
+    Notifications marker;
+    g_notifications[1] = &marker;
+    HREGNOTIFY markerNotify = nullptr;
+    ASSERT_EQ(RegistryNotifyCallback(HKEY_CURRENT_USER, L"System\\State\\Shell", L"Active Application",
+                                     recordActiveApplication, 1, nullptr, &markerNotify),
+              S_OK);
     ASSERT_EQ(RegistryCloseNotification(notify), S_OK);
     size_t count = seen.values.size();
-    SetForegroundWindow(FindWindowW(L"XLogo", nullptr));
-    pumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(SetForegroundWindow(FindWindowW(L"XLogo", nullptr)));
+    EXPECT_TRUE(waitUntil([&] { return lastValue(marker) == L"xlogo\x1bXLogo"; }, std::chrono::seconds(10)))
+        << device::toUtf8(lastValue(marker));
+    ASSERT_EQ(RegistryCloseNotification(markerNotify), S_OK);
     EXPECT_EQ(seen.values.size(), count);
-    g_notifications = nullptr;
+    g_notifications[0] = g_notifications[1] = nullptr;
 }
 
 // The screen as 32-bit pixels, row after row.
@@ -189,7 +205,7 @@ void readScreenOnXeyes(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
 }
 
 TEST_F(ShellTest, ANewForegroundApplicationIsAnnouncedOnceItsWindowIsDrawn) {
-    ASSERT_TRUE(waitUntil([] { return FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XCalc", nullptr); }));
+    ASSERT_TRUE(waitForDeviceApplications());
     HWND calculator = FindWindowW(L"XCalc", nullptr);
     HWND xeyes = FindWindowW(L"XEyes", nullptr);
     ASSERT_TRUE(SetForegroundWindow(calculator));

@@ -69,4 +69,22 @@ inline void pumpFor(std::chrono::milliseconds time) {
     pumpUntil([] { return false; }, time);
 }
 
+// Dispatches everything the calling thread's queue holds now, then returns: sent and posted
+// messages, input and paints all come before a timer, so once a timer set now has come round,
+// whatever was waiting has been handled. For a test that checks that something did NOT arrive.
+inline bool pumpPending(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    UINT_PTR marker = SetTimer(nullptr, 0, 1, nullptr);
+    bool reached = false;
+    while (!reached && std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
+        reached = message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == marker;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    KillTimer(nullptr, marker);
+    return reached;
+}
+
 }  // namespace taskreel::test

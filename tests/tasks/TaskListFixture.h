@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,14 +48,24 @@ protected:
         return *s_pManager;
     }
 
-    // Starts the test application and waits for its window titled `title`.
+    // Starts the test application and waits for its window titled `title`, and unless it is
+    // to stay hidden, until it is shown: a managed window is shown once the window manager has
+    // placed it.
     HWND startApp(const std::string& title, std::vector<std::string> arguments = {}) {
+        bool hidden = std::find(arguments.begin(), arguments.end(), "--hidden") != arguments.end();
         arguments.insert(arguments.begin(), {"--title", title});
         m_apps.push_back(std::make_unique<ChildProcess>(TASKREEL_TESTAPP, arguments));
         std::wstring wide(title.begin(), title.end());
         HWND window = nullptr;
-        waitUntil([&] { return (window = FindWindowW(nullptr, wide.c_str())) != nullptr; }, std::chrono::seconds(10));
+        waitUntil([&] { return (window = FindWindowW(nullptr, wide.c_str())) != nullptr && (hidden || IsWindowVisible(window)); },
+                  std::chrono::seconds(10));
         return window;
+    }
+
+    // Refreshes until the list holds `count` tasks: a window becomes a task once it is shown,
+    // covers the screen and answers, which on a loaded machine may take a few refreshes.
+    bool refreshedTo(int count) {
+        return waitUntil([&] { return refreshed().taskCount() == count; }, std::chrono::seconds(10));
     }
 
     std::vector<std::wstring> displayedNames() {

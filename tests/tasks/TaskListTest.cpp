@@ -22,8 +22,8 @@ TEST_F(TaskListTest, RealApplicationsBecomeTasksInHandleOrder) {
     ChildProcess clock("xclock", {});
     ChildProcess logo("xlogo", {});
     ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"xclock") && FindWindowW(nullptr, L"xlogo"); }));
-    ChWindowManager& manager = refreshed();
-    ASSERT_EQ(manager.taskCount(), 2) << "the panel is no full-screen application";
+    ASSERT_TRUE(refreshedTo(2)) << "the panel is no full-screen application";
+    ChWindowManager& manager = *s_pManager;
     EXPECT_LT(HandleToULong(manager.task(0)->m_hWnd), HandleToULong(manager.task(1)->m_hWnd));
     std::vector<std::wstring> names = displayedNames();
     EXPECT_TRUE(contains(names, L"xclock"));
@@ -40,9 +40,15 @@ TEST_F(TaskListTest, OnlyFullScreenWindowsQualify) {
     for (const char* placement : {"offbyone", "top100", "bottomtoohigh", "negativetop"})
         ASSERT_NE(startApp(std::string("placed ") + placement, {"--placement", placement}), nullptr) << placement;
     startApp("never shown", {"--hidden"});
-    std::vector<std::wstring> names = (refreshed(), displayedNames());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"placed exact", L"placed normal"}));
+    // Until both full-screen windows are tasks; an odd one that qualified would stay in the list.
+    std::vector<std::wstring> names;
+    const std::vector<std::wstring> expected{L"placed exact", L"placed normal"};
+    EXPECT_TRUE(waitUntil([&] {
+        names = (refreshed(), displayedNames());
+        std::sort(names.begin(), names.end());
+        return names == expected;
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(TaskListTest, ExclusionListsMatchWholeLowerCaseNames) {
@@ -50,7 +56,8 @@ TEST_F(TaskListTest, ExclusionListsMatchWholeLowerCaseNames) {
     startApp("My Desktop");
     startApp("Mail");
     m_settings.m_setExcludeWindows = {L"desktop", L"mail"};
-    std::vector<std::wstring> names = (refreshed(), displayedNames());
+    std::vector<std::wstring> names;
+    EXPECT_TRUE(waitUntil([&] { return (names = (refreshed(), displayedNames())).size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(names, std::vector<std::wstring>{L"My Desktop"});
 
     // A known task stays while its window lives, so the executable rule is tried on a new list.
@@ -68,7 +75,8 @@ TEST_F(TaskListTest, ClonesShowAsTheirLowestHandle) {
     HWND lowest = *std::min_element(std::begin(windows), std::end(windows), WindowOrder());
 
     m_settings.m_eRemoveClones = RemoveClonesType::SameProcessName;
-    ChWindowManager& manager = refreshed();
+    ASSERT_TRUE(waitUntil([&] { return refreshed().m_mWindows.size() == 3; }, std::chrono::seconds(10)));
+    ChWindowManager& manager = *s_pManager;
     ASSERT_EQ(manager.taskCount(), 1);
     EXPECT_EQ(manager.task(0)->m_hWnd, lowest);
     EXPECT_EQ(manager.m_mWindows.size(), 3u);  // the others keep their tasks, hidden from the wheel
@@ -121,7 +129,7 @@ std::string fileText(const std::string& path) {
 
 TEST_F(TaskListTest, AHiddenApplicationStaysUntilItsWindowIsGone) {
     HWND window = startApp("Hides when told");
-    ASSERT_EQ(refreshed().taskCount(), 1);
+    ASSERT_TRUE(refreshedTo(1));
     ASSERT_TRUE(PostMessageW(window, kTestAppHide, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_EQ(refreshed().taskCount(), 1);
@@ -139,7 +147,9 @@ TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
     // The application logs the message before it stops answering: from that line on it is deaf.
     ASSERT_TRUE(PostMessageW(hung, kTestAppHang, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return fileText(log).find(std::to_string(kTestAppHang) + " ") != std::string::npos; }));
-    std::vector<std::wstring> names = (refreshed(), displayedNames());
+    // The answering one is a task once it answers in time, which a loaded machine may delay.
+    std::vector<std::wstring> names;
+    EXPECT_TRUE(waitUntil([&] { return !(names = (refreshed(), displayedNames())).empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(names, std::vector<std::wstring>{L"Answers"});
     EXPECT_EQ(s_pManager->findTask(hung), nullptr);
     ::unlink(log.c_str());
@@ -151,8 +161,8 @@ TEST_F(TaskListTest, ARemovalEndingDuringTheActivationZoomKeepsTheZoomingTaskInT
     // them instead of a slot past the list.
     for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
     m_settings.m_eRemoveRight = RemoveActionType::Hide;
-    ChWindowManager& manager = refreshed();
-    ASSERT_EQ(manager.taskCount(), 3);
+    ASSERT_TRUE(refreshedTo(3));
+    ChWindowManager& manager = *s_pManager;
     HWND hidden = manager.task(2)->m_hWnd;
     manager.zoomOutFrom(hidden);
     ASSERT_TRUE(manager.m_bZoomOut);
@@ -174,6 +184,7 @@ TEST_F(TaskListTest, TouchingACoastingWheelStopsItAndSwitchesOnlyWhenKinetic) {
     // A tap on the centred task of a coasting wheel: Continuous only stops; Kinetic stops and
     // switches to the task under the stylus.
     for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
+    ASSERT_TRUE(refreshedTo(3));
     for (ScrollType type : {ScrollType::Continuous, ScrollType::Kinetic}) {
         m_settings.m_eScrollType = type;
         ChWindowManager& manager = refreshed();
@@ -194,8 +205,8 @@ TEST_F(TaskListTest, TouchingACoastingWheelStopsItAndSwitchesOnlyWhenKinetic) {
 
 TEST_F(TaskListTest, TappingTheCopyBeforeTheFirstTaskOpensTheLastOneInItsPlace) {
     for (const char* title : {"first", "second", "third"}) ASSERT_NE(startApp(title), nullptr) << title;
-    ChWindowManager& manager = refreshed();
-    ASSERT_EQ(manager.taskCount(), 3);
+    ASSERT_TRUE(refreshedTo(3));
+    ChWindowManager& manager = *s_pManager;
     manager.m_bSwitching = manager.m_bZoomOut = false;
     manager.m_bCoasting = false;
     manager.m_nOffset = s_nScreenHeight / 2;  // the first task centred (rows 80..720 of 800)
@@ -222,7 +233,9 @@ TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
     }
     ASSERT_TRUE(waitUntil([] { return FindWindowW(nullptr, L"Manila") && FindWindowW(nullptr, L"shell32"); }, std::chrono::seconds(10)));
     m_settings.m_eRemoveRight = RemoveActionType::Remove;
-    ChWindowManager& manager = refreshed();
+    // Both are tasks once the window manager has placed them over the screen.
+    ASSERT_TRUE(refreshedTo(2));
+    ChWindowManager& manager = *s_pManager;
     ChWindowTask* manila = manager.findTask(FindWindowW(nullptr, L"Manila"));
     ChWindowTask* shell = manager.findTask(FindWindowW(nullptr, L"shell32"));
     ASSERT_NE(manila, nullptr);
@@ -252,8 +265,8 @@ TEST_F(TaskListTest, TheDefaultOnRemoveEntriesKeepManilaAndHideTheShell) {
 // its process runs; a window that went takes its entry with it.
 TEST_F(TaskListTest, TheExecutableIsKeptWhileTheWindowLivesAndDroppedWhenItGoes) {
     HWND window = startApp("Kept");
-    ChWindowManager& manager = refreshed();
-    ASSERT_EQ(manager.taskCount(), 1);
+    ASSERT_TRUE(refreshedTo(1));
+    ChWindowManager& manager = *s_pManager;
     auto entry = manager.m_mProcesses.find(window);
     ASSERT_NE(entry, manager.m_mProcesses.end());
     EXPECT_EQ(std::wstring(entry->second.sExePath.fileName().c_str()), L"taskreel_testapp.exe");

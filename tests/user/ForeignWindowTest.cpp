@@ -10,12 +10,12 @@
 
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <sstream>
 
 #include "device/kernel.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
 
@@ -28,6 +28,18 @@ HWND waitForWindow(const wchar_t* className, const wchar_t* title) {
     HWND found = nullptr;
     waitUntil([&] { return (found = FindWindowW(className, title)) != nullptr; });
     return found;
+}
+
+// The test application's orders (tests/apps/testapp.cpp): it hides its window, or stops answering.
+constexpr UINT kTestAppHide = 0x8000 + 1;  // WM_APP + 1
+constexpr UINT kTestAppHang = 0x8000 + 2;  // WM_APP + 2
+
+// The window listed directly after `window`: the enumeration lists from the top of the stack,
+// and the window manager stacks each window it activates on top.
+HWND listedBelow(HWND window) {
+    auto listed = topLevelWindows();
+    auto at = std::find(listed.begin(), listed.end(), window);
+    return at != listed.end() && at + 1 != listed.end() ? *(at + 1) : nullptr;
 }
 
 std::string readFile(const std::string& path) {
@@ -47,7 +59,11 @@ class ForeignWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_device = new DeviceSession(); }
     static void TearDownTestSuite() { delete s_device; }
-    void SetUp() override { ASSERT_TRUE(s_device->started()) << s_device->output(); }
+    // Every application of the device first: one that maps later takes the foreground itself.
+    void SetUp() override {
+        ASSERT_TRUE(s_device->started()) << s_device->output();
+        ASSERT_TRUE(waitForDeviceApplications());
+    }
 
     std::unique_ptr<ChildProcess> startTestApp(const std::string& title, std::vector<std::string> options = {}) {
         options.insert(options.begin(), {"--title", title, "--log", logPath()});
@@ -58,19 +74,7 @@ protected:
 };
 DeviceSession* ForeignWindowTest::s_device = nullptr;
 
-// True once every application of the device is managed by the shell: an application mapped
-// later would take the foreground from a window the test just brought forward.
-bool deviceApplicationsManaged() {
-    auto listed = topLevelWindows();
-    for (const wchar_t* className : {L"XClock", L"XEyes", L"XLogo", L"XCalc"}) {
-        HWND window = FindWindowW(className, nullptr);
-        if (!window || std::find(listed.begin(), listed.end(), window) == listed.end()) return false;
-    }
-    return true;
-}
-
 TEST_F(ForeignWindowTest, ForegroundFollowsSetForegroundWindow) {
-    ASSERT_TRUE(waitUntil(deviceApplicationsManaged));
     for (const wchar_t* className : {L"XEyes", L"XLogo", L"XCalc"}) {
         HWND window = waitForWindow(className, nullptr);
         ASSERT_NE(window, nullptr);
@@ -86,7 +90,8 @@ TEST_F(ForeignWindowTest, HiddenApplicationIsIconifiedAndCanBeShownAgain) {
     EXPECT_TRUE(ShowWindow(clock, SW_HIDE));
     EXPECT_TRUE(IsWindow(clock));
     EXPECT_FALSE(IsWindowVisible(clock));
-    EXPECT_NE(GetForegroundWindow(), clock);
+    // The window manager names the next foreground window after it has taken the hidden one away.
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() != clock; }));
     auto listed = topLevelWindows();
     EXPECT_NE(std::find(listed.begin(), listed.end(), clock), listed.end()) << "an iconified window is still listed";
     EXPECT_FALSE(ShowWindow(clock, SW_SHOWNORMAL));
@@ -124,15 +129,17 @@ TEST_F(ForeignWindowTest, OurApplicationInAnotherProcessReceivesPostsAndCloses) 
 TEST_F(ForeignWindowTest, RaisingWithoutActivationKeepsTheForegroundWindow) {
     HWND logo = waitForWindow(L"XLogo", nullptr);
     HWND eyes = waitForWindow(L"XEyes", nullptr);
-    ASSERT_TRUE(logo && eyes);
-    // Every application of the device first: one that maps later takes the foreground itself.
-    ASSERT_TRUE(waitForWindow(L"XClock", nullptr) && waitForWindow(L"XCalc", nullptr));
-    Sleep(300);
+    HWND clock = waitForWindow(L"XClock", nullptr);
+    ASSERT_TRUE(logo && eyes && clock);
     ASSERT_TRUE(SetForegroundWindow(eyes));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == eyes; }));
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
-    Sleep(300);  // time for the window manager to act, had it taken the raise as an activation
     EXPECT_EQ(GetForegroundWindow(), eyes);
+    // The window manager handles requests in order: once it has brought xclock in front, it has
+    // handled the raise too. Had it taken the raise as an activation, xlogo would have been in
+    // front in between and would now lie directly under xclock; xeyes, in front before, lies there.
+    ASSERT_TRUE(SetForegroundWindow(clock));
+    EXPECT_EQ(listedBelow(clock), eyes);
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE));
     // The window manager activates it in its own time.
     EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == logo; }));
@@ -155,11 +162,14 @@ TEST_F(ForeignWindowTest, RefusedAndDelayedCloseLeaveTheWindowForAWhile) {
 }
 
 TEST_F(ForeignWindowTest, ApplicationThatStopsAnsweringTimesOutButStaysAWindow) {
-    auto app = startTestApp("Soon deaf", {"--hang-after", "300"});
+    auto app = startTestApp("Soon deaf");
     HWND window = waitForWindow(L"TestAppClass", L"Soon deaf");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(titleOf(window), L"Soon deaf");
-    std::this_thread::sleep_for(500ms);
+    // Told to stop answering; it logs the order before it stops.
+    ASSERT_TRUE(PostMessageW(window, kTestAppHang, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return readFile(logPath()).find(std::to_string(kTestAppHang) + " 0 0\n") != std::string::npos; }))
+        << readFile(logPath());
     wchar_t text[100] = {};
     DWORD_PTR copied = 0;
     EXPECT_EQ(SendMessageTimeoutW(window, WM_GETTEXT, 100, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 300, &copied),
@@ -167,6 +177,7 @@ TEST_F(ForeignWindowTest, ApplicationThatStopsAnsweringTimesOutButStaysAWindow) 
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(IsWindowVisible(window));
+    std::remove(logPath().c_str());
 }
 
 TEST_F(ForeignWindowTest, OddPlacementsKeepTheirRectangles) {
@@ -210,11 +221,14 @@ TEST_F(ForeignWindowTest, FullScreenAndNeverShownApplicationsAsTheSwitcherSeesTh
 }
 
 TEST_F(ForeignWindowTest, ApplicationThatHidesItselfIsNoLongerVisible) {
-    auto app = startTestApp("Hiding", {"--hide-after", "200"});
+    auto app = startTestApp("Hiding");
     HWND window = waitForWindow(L"TestAppClass", L"Hiding");
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window) != FALSE; }));
+    ASSERT_TRUE(PostMessageW(window, kTestAppHide, 0, 0));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_EQ(FindWindowW(L"TestAppClass", L"Hiding"), window);
+    std::remove(logPath().c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "device/host.h"
@@ -19,9 +20,12 @@ using namespace taskreel::test;
 namespace {
 
 std::vector<MSG> g_input;
+int g_markers = 0;  // posted markers seen: everything posted before one has been handled
+constexpr UINT kMarker = WM_USER + 1;
 
 LRESULT inputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case kMarker: ++g_markers; return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
@@ -48,7 +52,26 @@ public:
     }
     bool ok() const { return m_display != nullptr; }
 
+    // Presses a key that makes no character and is no case of the tests, then dispatches
+    // until its WM_KEYDOWN and a message posted after it have been handled: every input sent
+    // earlier, and every WM_CHAR made from it, has arrived by then. The marker key is taken out.
+    bool settle(HWND window) {
+        key(XK_Up);
+        bool arrived = pumpUntil([] {
+            return std::any_of(g_input.begin(), g_input.end(),
+                               [](const MSG& m) { return m.message == WM_KEYDOWN && m.wParam == kMarkerKey; });
+        });
+        int markers = g_markers;
+        PostMessageW(window, kMarker, 0, 0);
+        arrived = pumpUntil([&] { return g_markers > markers; }) && arrived;
+        g_input.erase(std::remove_if(g_input.begin(), g_input.end(),
+                                     [](const MSG& m) { return m.message == WM_KEYDOWN && m.wParam == kMarkerKey; }),
+                      g_input.end());
+        return arrived;
+    }
+
 private:
+    static constexpr WPARAM kMarkerKey = 38;  // VK_UP
     Display* m_display;
 };
 
@@ -63,7 +86,9 @@ protected:
                                    nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(SetForegroundWindow(m_window));
-        pumpFor(std::chrono::milliseconds(100));
+        // The marker key reaches the window once the window manager has given it the focus.
+        Input input;
+        ASSERT_TRUE(input.settle(m_window));
         g_input.clear();
     }
     static DeviceSession* s_device;
@@ -136,8 +161,8 @@ TEST_F(InputTest, KeysGiveHandheldVirtualKeysAndCharacters) {
                    Case{XK_7, '7', L'7'}, Case{XK_BackSpace, 8, 8}}) {
         g_input.clear();
         input.key(c.symbol);
-        ASSERT_TRUE(pumpUntil([] { return !g_input.empty(); })) << c.symbol;
-        pumpFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(input.settle(m_window)) << c.symbol;
+        ASSERT_FALSE(g_input.empty()) << c.symbol;
         EXPECT_EQ(g_input[0].message, WM_KEYDOWN) << c.symbol;
         EXPECT_EQ(g_input[0].wParam, c.key) << c.symbol;
         bool hasChar = g_input.size() > 1 && g_input[1].message == WM_CHAR;

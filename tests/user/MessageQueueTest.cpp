@@ -2,9 +2,14 @@
 // other threads, timers, and that a waiting thread sleeps instead of spinning.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +33,14 @@ LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(wParam * 2);
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A thread's scheduling state from /proc: 'R' running or ready, 'S' asleep in a wait.
+char threadState(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
 
 double cpuSeconds() {
@@ -91,8 +104,11 @@ TEST_F(MessageQueueTest, QuitEndsGetMessageWithItsExitCode) {
 }
 
 TEST_F(MessageQueueTest, PostFromAnotherThreadWakesTheWaitingThreadWithoutSpinning) {
-    std::thread poster([this] {
-        std::this_thread::sleep_for(400ms);
+    // The poster waits until the waiting thread has gone to sleep: a loop that spins never does,
+    // so then the post comes only at the end of the bound, and the CPU time shows the spin.
+    pid_t waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread poster([this, waiter] {
+        waitUntil([waiter] { return threadState(waiter) == 'S'; }, 2s, 5ms);
         PostMessageW(m_window, WM_USER + 9, 9, 0);
     });
     double cpuBefore = cpuSeconds();
@@ -101,7 +117,7 @@ TEST_F(MessageQueueTest, PostFromAnotherThreadWakesTheWaitingThreadWithoutSpinni
     double cpuUsed = cpuSeconds() - cpuBefore;
     poster.join();
     EXPECT_EQ(message.message, WM_USER + 9);
-    // The 400 ms wait must be a sleep: a spinning loop would have used most of it.
+    // The wait must be a sleep: a spinning loop would have used most of the poster's bound.
     EXPECT_LT(cpuUsed, 0.1);
 }
 
@@ -150,9 +166,13 @@ TEST_F(MessageQueueTest, ZeroPeriodTimerTicksOncePerFrameUntilKilled) {
     for (const MSG& tick : g_received) EXPECT_EQ(tick.message, WM_TIMER);
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 10ms) << "tick " << i;
     ASSERT_TRUE(KillTimer(m_window, 1));
+    // A second zero-period timer ticks with every frame as the first did: once it has ticked a
+    // few times, the first would have ticked too, had it not ended.
     g_received.clear();
-    pumpFor(100ms);
-    EXPECT_TRUE(g_received.empty());
+    ASSERT_NE(SetTimer(m_window, 2, 0, nullptr), 0u);
+    ASSERT_TRUE(pumpUntil([] { return g_received.size() >= 3; }));
+    ASSERT_TRUE(KillTimer(m_window, 2));
+    for (const MSG& tick : g_received) EXPECT_EQ(tick.wParam, 2u) << "the killed timer ticked";
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST_F(WindowTest, VisibleWindowIsManagedWithItsNamesAndTheWorkArea) {
     EXPECT_EQ(titleOf(window), L"Grüße ✓");
     EXPECT_EQ(FindWindowW(L"WindowTestClass", L"Grüße ✓"), window);
     EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_VISIBLE);
-    // Matchbox gives an application window the screen below the 36-pixel panel.
+    // Matchbox gives an application window the screen below the 36-pixel panel; it has placed
+    // the window once it has made it the foreground window.
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window, &rect));
     EXPECT_EQ(rect.left, 0);
@@ -129,7 +131,8 @@ TEST_F(WindowTest, ExposedOrInvalidatedWindowGetsOnePaint) {
     HWND window = create(L"painted", WS_VISIBLE);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(pumpUntil([] { return g_seen.paints > 0; }));
-    pumpFor(100ms);
+    // A second paint, had the first not validated the window, would come before a timer.
+    ASSERT_TRUE(pumpPending());
     EXPECT_EQ(g_seen.paints, 1);  // the default procedure validated it
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
@@ -141,7 +144,7 @@ TEST_F(WindowTest, ForegroundChangeIsReportedAsWindowPositionChange) {
     HWND first = create(L"first", WS_VISIBLE);
     HWND second = create(L"second", WS_VISIBLE);
     ASSERT_EQ(GetForegroundWindow(), second);
-    pumpFor(100ms);
+    ASSERT_TRUE(pumpPending());  // the changes of the creation are counted before the count starts
     g_seen.positionChanges = 0;
     ASSERT_TRUE(SetForegroundWindow(first));
     EXPECT_EQ(GetForegroundWindow(), first);
