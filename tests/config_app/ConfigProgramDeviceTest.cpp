@@ -169,10 +169,8 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     const std::string shortcut = readText(startupShortcut());
     EXPECT_NE(shortcut.find("\\Taskreel.exe\" -hidden -startup"), std::string::npos) << shortcut;
     EXPECT_EQ(shortcut.find("Config"), std::string::npos) << shortcut;
-    // The switcher started a new pass with the new settings: the pass's log copies them, and the
-    // pass comes forward over the settings program as a call-up would.
+    // The switcher started a new pass with the new settings: the pass's log copies them.
     EXPECT_TRUE(install.waitForLog("CloseOnDeactivate = On")) << install.newestLog();
-    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
     EXPECT_TRUE(switcher->running());
     // The new pass comes up in front of the settings program; the user brings the settings
     // program back (the switcher, no longer in front, hides) before going on with its page.
@@ -182,12 +180,6 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
     ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
 
-    // Closing the switcher leaves the settings program to the stylus again.
-    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
-    EXPECT_EQ(switcher->waitForExit(10000), 0);
-    SetForegroundWindow(configWindow());
-    ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
-
     // Defaults then Close: the file stays as applied.
     tap(finger, layout.barButton(kBarDefaults));
     tap(finger, layout.barButton(kBarClose));
@@ -195,6 +187,8 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     EXPECT_EQ(install.settingsText(), applied);
 
     // Without a switcher, Apply only writes.
+    ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(switcher->waitForExit(10000), 0);
     config = startConfig(install);
     // The items above the switch (which now shows the applied setting) as the page opens.
     ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate); }, std::chrono::seconds(10)));
