@@ -65,6 +65,7 @@ struct Mesa {
     QuerySurfaceProc eglQuerySurface = nullptr;
     ViewportProc glViewport = nullptr;
     decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
+    decltype(&::glTexEnvx) glTexEnvx = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
     X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
@@ -93,6 +94,7 @@ const Mesa& mesa() {
         bind(m.egl, "eglQuerySurface", m.eglQuerySurface);
         bind(m.gles, "glViewport", m.glViewport);
         bind(m.gles, "glTexSubImage2D", m.glTexSubImage2D);
+        bind(m.gles, "glTexEnvx", m.glTexEnvx);
 #define DEVICE_GLES_BIND(name) bind(#name[0] == 'e' ? m.egl : m.gles, #name, m.name);
         DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
 #undef DEVICE_GLES_BIND
@@ -336,6 +338,10 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
 void glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLsizei width, GLsizei height, GLenum format,
                      GLenum type, const GLvoid* pixels) {
     if (mesa().glTexSubImage2D) mesa().glTexSubImage2D(target, level, xOffset, yOffset, width, height, format, type, pixels);
+}
+
+void glTexEnvx(GLenum target, GLenum name, GLfixed value) {
+    if (mesa().glTexEnvx) mesa().glTexEnvx(target, name, value);
 }
 
 void glTexParameterx(GLenum target, GLenum name, GLfixed value) {
