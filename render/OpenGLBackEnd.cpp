@@ -1,6 +1,6 @@
 // The OpenGL ES back end: EGL on the main window through the run-time binding, the initial GL
 // state, the window texture size, the 16-bit DIB section that receives screen captures, one
-// frame, the current context, the back-colour quad and the teardown.
+// frame, the current context, the back colour, the blending state and the teardown.
 #include "render/OpenGLBackEnd.h"
 
 #include "device/kernel.h"
@@ -27,6 +27,10 @@ void checkGL(const wchar_t* szText) {
 }
 
 int eglError() { return static_cast<int>(s_gles.eglGetError()); }
+
+// An alpha that eight bits would store as 255: a picture drawn with it hides what lies under it,
+// and blending it would change no pixel.
+constexpr float kOpaqueAlpha = 254.5f / 255.0f;
 
 const char* glText(GLenum nName) {
     const GLubyte* pText = s_gles.glGetString(nName);
@@ -133,6 +137,18 @@ void ChOpenGLBackEnd::setInitialGLState() {
         s_gles.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         checkGL(L"glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), error: %d\n");
     }
+    m_nBlending = s_pSettings->m_bAlpha ? 1 : 0;
+    // The mix of the back window with the back colour: texel x (1 - alpha) + colour x alpha, the
+    // colour and alpha being the fragment's. It takes effect only while the mode is GL_COMBINE
+    // (beginBackWindow); every other picture is drawn in the default mode, GL_MODULATE.
+    if (s_gles.glTexEnvx) {
+        s_gles.glTexEnvx(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+        checkGL(L"glTexEnvx(GL_COMBINE_RGB, GL_INTERPOLATE), error: %d\n");
+        s_gles.glTexEnvx(GL_TEXTURE_ENV, GL_SRC2_RGB, GL_PRIMARY_COLOR);
+        checkGL(L"glTexEnvx(GL_SRC2_RGB, GL_PRIMARY_COLOR), error: %d\n");
+        s_gles.glTexEnvx(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_ONE_MINUS_SRC_ALPHA);
+        checkGL(L"glTexEnvx(GL_OPERAND2_RGB, GL_ONE_MINUS_SRC_ALPHA), error: %d\n");
+    }
     s_gles.glDisable(GL_DEPTH_TEST);
     checkGL(L"glDisable(GL_DEPTH_TEST), error: %d\n");
     s_gles.glDisable(GL_CULL_FACE);
@@ -162,22 +178,14 @@ bool ChOpenGLBackEnd::createCaptureDib() {
     return true;
 }
 
-// The clear colour is opaque black: Render/BackColor is the window manager's back quad. The frame
-// binds the context once for the clear, the wheel and the swap: the window manager's and the
-// pictures' own bindings inside it only nest. Each binding and release costs llvmpipe a flush and
-// a validation of the window, which were most of a frame's time.
+// The frame binds the context once for the clear, the wheel and the swap: the window manager's
+// and the pictures' own bindings inside it only nest. Each binding and release costs llvmpipe a
+// flush and a validation of the window, which were most of a frame's time.
 void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     profileBegin(L"ChMainFrame::renderGL.makeCurrent");
     makeCurrent();
     profileEnd(L"ChMainFrame::renderGL.makeCurrent");
-    profileBegin(L"ChMainFrame::renderGL.glClearColor");
-    s_gles.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    profileEnd(L"ChMainFrame::renderGL.glClearColor");
-    checkGL(L"ChMainFrame::renderGL.glClearColor, glGetError: %d\n");
-    profileBegin(L"ChMainFrame::renderGL.glClear");
-    s_gles.glClear(GL_COLOR_BUFFER_BIT);
-    profileEnd(L"ChMainFrame::renderGL.glClear");
-    checkGL(L"ChMainFrame::renderGL.glClear, glGetError: %d\n");
+    clearFrame();
 
     profileBegin(L"ChMainFrame::renderGL.s_pManager->render");
     content.drawWheel();
@@ -185,6 +193,26 @@ void ChOpenGLBackEnd::renderGL(ChFrameContent& content) {
     // The window manager hid the switcher during its frame: that frame is not shown.
     if (content.isShown()) present();
     clearCurrent();
+}
+
+// Opaque black, or, with a back-colour quad, what that quad makes of black: the back colour over
+// black, blended as the quad is. A frame without a back window then already shows the back colour
+// everywhere, and one with a back window covers the clear completely. The caller holds the context.
+void ChOpenGLBackEnd::clearFrame() {
+    GLfloat afClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (m_bBackBuilt) {
+        GLfloat fShare = s_pSettings->m_bAlpha ? m_afBackColor[3] : 1.0f;
+        for (int i = 0; i < 3; ++i) afClear[i] = m_afBackColor[i] * fShare;
+    }
+    profileBegin(L"ChMainFrame::renderGL.glClearColor");
+    s_gles.glClearColor(afClear[0], afClear[1], afClear[2], afClear[3]);
+    profileEnd(L"ChMainFrame::renderGL.glClearColor");
+    checkGL(L"ChMainFrame::renderGL.glClearColor, glGetError: %d\n");
+    profileBegin(L"ChMainFrame::renderGL.glClear");
+    s_gles.glClear(GL_COLOR_BUFFER_BIT);
+    profileEnd(L"ChMainFrame::renderGL.glClear");
+    checkGL(L"ChMainFrame::renderGL.glClear, glGetError: %d\n");
+    m_bBackColourShown = m_bBackBuilt;
 }
 
 // The caller holds the context.
@@ -241,6 +269,8 @@ void ChOpenGLBackEnd::destroyOpenGL() {
     m_eglContext = EGL_NO_CONTEXT;
     m_eglConfig = nullptr;
     m_nCurrentDepth = 0;
+    m_nBlending = -1;
+    m_bBackWindowMixed = false;
 }
 
 // The quad is built once; a back colour without alpha means there is no quad at all.
@@ -248,13 +278,19 @@ void ChOpenGLBackEnd::createBack() {
     if (!gles::hasBackQuad(s_pSettings->m_dwBackColor)) return;
     gles::backQuad(m_afBackVertices, m_afBackTexCoords);
     gles::backColour(s_pSettings->m_dwBackColor, m_afBackColor);
+    m_bBackBuilt = true;
 }
+
+void ChOpenGLBackEnd::destroyBack() { m_bBackBuilt = false; }
 
 bool ChOpenGLBackEnd::hasBackQuad() const { return gles::hasBackQuad(s_pSettings->m_dwBackColor); }
 
-// Drawn untextured in the back colour; texturing is switched on again for the tasks.
+// Drawn untextured in the back colour, unless the frame shows that colour already (the clear of a
+// frame without a back window, or the back window mixed with it); texturing is switched on again
+// for the tasks.
 void ChOpenGLBackEnd::renderBack() {
-    if (!gles::hasBackQuad(s_pSettings->m_dwBackColor)) return;
+    if (!gles::hasBackQuad(s_pSettings->m_dwBackColor) || m_bBackColourShown) return;
+    blendFor(m_afBackColor[3]);
     s_gles.glDisable(GL_TEXTURE_2D);
     checkGL(L"ChWindowManager::renderBack.glDisable(GL_TEXTURE_2D) failed, glGetError: %d\n");
     s_gles.glColor4f(m_afBackColor[0], m_afBackColor[1], m_afBackColor[2], m_afBackColor[3]);
@@ -269,7 +305,17 @@ void ChOpenGLBackEnd::renderBack() {
     checkGL(L"ChWindowManager::renderBack.glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n");
 }
 
-void ChOpenGLBackEnd::setBlending(bool bOn) {
+// The window manager's wish takes effect with the next drawing (blendFor), which knows whether
+// that drawing lets anything show through.
+void ChOpenGLBackEnd::setBlending(bool bOn) { m_bBlendWanted = bOn; }
+
+// Without Render/Alpha the blend function stays GL's default (source only), which is the same as
+// not blending at all.
+void ChOpenGLBackEnd::blendFor(float fAlpha) { applyBlending(m_bBlendWanted && s_pSettings->m_bAlpha && fAlpha < kOpaqueAlpha); }
+
+// GL_BLEND changes only when it must: each change makes llvmpipe look up another fragment program.
+void ChOpenGLBackEnd::applyBlending(bool bOn) {
+    if (m_nBlending == (bOn ? 1 : 0)) return;
     if (bOn) {
         s_gles.glEnable(GL_BLEND);
         checkGL(L"glEnable(GL_BLEND), error: %d\n");
@@ -277,4 +323,30 @@ void ChOpenGLBackEnd::setBlending(bool bOn) {
         s_gles.glDisable(GL_BLEND);
         checkGL(L"glDisable(GL_BLEND), error: %d\n");
     }
+    m_nBlending = bOn ? 1 : 0;
+}
+
+// The back window covers the whole screen (the window manager places it so once) and is drawn
+// without blending, so drawing it in the mix of its picture and the back colour gives every pixel
+// what the back-colour quad blended over it would give, in one pass instead of two. The mix needs
+// the texture environment, the blend function the quad would have been drawn with (Render/Alpha),
+// and a picture: a window without one is drawn as it always was, and the quad over it.
+const GLfloat* ChOpenGLBackEnd::beginBackWindow(bool bHasPicture) {
+    if (!m_bBackBuilt) return nullptr;
+    if (!bHasPicture || !s_gles.glTexEnvx || !s_pSettings->m_bAlpha) {
+        m_bBackColourShown = false;  // the window covers the clear that held the colour
+        return nullptr;
+    }
+    s_gles.glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    checkGL(L"glTexEnvx(GL_TEXTURE_ENV_MODE, GL_COMBINE), error: %d\n");
+    m_bBackWindowMixed = true;
+    m_bBackColourShown = true;
+    return m_afBackColor;
+}
+
+void ChOpenGLBackEnd::endBackWindow() {
+    if (!m_bBackWindowMixed) return;
+    s_gles.glTexEnvx(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    checkGL(L"glTexEnvx(GL_TEXTURE_ENV_MODE, GL_MODULATE), error: %d\n");
+    m_bBackWindowMixed = false;
 }

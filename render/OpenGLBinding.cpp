@@ -32,6 +32,7 @@ bool bindEntry(Proc& proc, const wchar_t* szName) {
 bool loadOpenGL() {
     log(L"OpenGL initialization...\n");
     s_gles.glTexSubImage2D = nullptr;
+    s_gles.glTexEnvx = nullptr;
     s_gles.hModule = LoadLibraryW(L"libGLES_CM.dll");
     if (!s_gles.hModule) {
         log(L"Can't find libGLES_CM.dll\n");
@@ -43,6 +44,7 @@ bool loadOpenGL() {
     DEVICE_GLES_ENTRY_POINTS(TASKREEL_GLES_BIND)
 #undef TASKREEL_GLES_BIND
     s_gles.glTexSubImage2D = reinterpret_cast<decltype(s_gles.glTexSubImage2D)>(GetProcAddressW(s_gles.hModule, L"glTexSubImage2D"));
+    s_gles.glTexEnvx = reinterpret_cast<decltype(s_gles.glTexEnvx)>(GetProcAddressW(s_gles.hModule, L"glTexEnvx"));
     return true;
 }
 
@@ -51,6 +53,7 @@ void unloadOpenGL() {
     FreeLibrary(s_gles.hModule);
     s_gles.hModule = nullptr;
     s_gles.glTexSubImage2D = nullptr;
+    s_gles.glTexEnvx = nullptr;
     log(L"OpenGL library unloaded\n");
 }
 

@@ -16,6 +16,9 @@ struct GlesEntryPoints {
     // Optional: null when the library has no sub-image upload, and screenshots are then uploaded
     // as whole textures.
     decltype(&::glTexSubImage2D) glTexSubImage2D;
+    // Optional: null when the library has no texture environment, and the back colour is then
+    // blended over the back window as a quad of its own.
+    decltype(&::glTexEnvx) glTexEnvx;
     HMODULE hModule;
 };
 

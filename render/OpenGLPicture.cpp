@@ -46,6 +46,7 @@ void profiledGL(const wchar_t* szSection, const wchar_t* szError, Call call) {
 
 bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     m_pTask = task.pTask;
+    m_bBackWindow = task.hWnd == nullptr;
     m_sWindowName = task.sWindowName;
     m_sExeName = task.sExeName;
     // The texture's size and the share the screenshot fills are fixed for the back end's life, so
@@ -188,13 +189,20 @@ void ChOpenGLPicture::moveWindowGL(int nX, int nY, float fScale) {
     gles::quadVertices(nX, nY, fScale, s_nScreenWidth, s_nScreenHeight, m_afVertices);
 }
 
+// The back window may be drawn mixed with the back colour (ChOpenGLBackEnd::beginBackWindow),
+// in that colour instead of white; any picture is blended only when something shows through it.
 void ChOpenGLPicture::renderOpenGL(float fAlpha) {
+    const GLfloat* pBackColour = m_bBackWindow ? m_backEnd.beginBackWindow(m_bStorage) : nullptr;
+    const GLfloat afColour[4] = {pBackColour ? pBackColour[0] : 1.0f, pBackColour ? pBackColour[1] : 1.0f,
+                                 pBackColour ? pBackColour[2] : 1.0f, pBackColour ? pBackColour[3] : fAlpha};
+    m_backEnd.blendFor(fAlpha);
     profiledGL(L"ChWindowTask::renderOpenGL.glEnable", L"ChWindowTask::renderOpenGL.glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n",
                [] { s_gles.glEnable(GL_TEXTURE_2D); });
     profiledGL(L"ChWindowTask::renderOpenGL.glBindTexture", L"ChWindowTask::renderOpenGL.glBindTexture failed, glGetError: %d\n",
                [this] { s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture); });
+    if (m_bBackWindow && !s_pSettings->m_bTextureHalf) sampleNearest();
     profiledGL(L"ChWindowTask::renderOpenGL.glColor4f", L"ChWindowTask::renderOpenGL.glColor4f failed, glGetError: %d\n",
-               [fAlpha] { s_gles.glColor4f(1.0f, 1.0f, 1.0f, fAlpha); });
+               [&afColour] { s_gles.glColor4f(afColour[0], afColour[1], afColour[2], afColour[3]); });
     profiledGL(L"ChWindowTask::renderOpenGL.glEnableClientState(GL_VERTEX_ARRAY)",
                L"ChWindowTask::renderOpenGL.glEnableClientState(GL_VERTEX_ARRAY) failed, glGetError: %d\n",
                [] { s_gles.glEnableClientState(GL_VERTEX_ARRAY); });
@@ -207,6 +215,19 @@ void ChOpenGLPicture::renderOpenGL(float fAlpha) {
                [this] { s_gles.glTexCoordPointer(2, GL_FLOAT, 0, m_afTexCoords); });
     profiledGL(L"ChWindowTask::renderOpenGL.glDrawElements", L"ChWindowTask::renderOpenGL.glDrawElements failed, glGetError: %d\n",
                [] { s_gles.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, gles::kQuadIndices); });
+    if (m_bBackWindow) m_backEnd.endBackWindow();
+}
+
+// The back window's picture at full size falls texel for texel on the screen's pixels, where a
+// bilinear filter takes each texel whole: the nearest texel is the same picture at a good part of
+// the cost on a software rasterizer. Setting a filter the texture already has costs GL nothing,
+// so the filter is set at every drawing instead of being tracked beside the uploads, which set it
+// too. The caller holds the context with the texture bound.
+void ChOpenGLPicture::sampleNearest() {
+    s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    checkGL(L"ChWindowTask::renderOpenGL:GL_TEXTURE_MIN_FILTER failed, glGetError: %d\n");
+    s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    checkGL(L"ChWindowTask::renderOpenGL:GL_TEXTURE_MAG_FILTER failed, glGetError: %d\n");
 }
 
 // The destructor's OpenGL ES part.

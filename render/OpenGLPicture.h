@@ -35,12 +35,14 @@ private:
     void updateGLTexture(HWND hWnd);
     void moveWindowGL(int nX, int nY, float fScale);
     void renderOpenGL(float fAlpha);
+    void sampleNearest();
     void destroyOpenGL();
     bool specifyTexture(const WORD* pTexels);
     bool wholeTextureFromTexels(const WORD* pImage);
 
     ChOpenGLBackEnd& m_backEnd;
     const void* m_pTask = nullptr;  // named in the log lines
+    bool m_bBackWindow = false;     // the screen behind the wheel: the picture of a task without a window
     ChCtring m_sWindowName;
     ChCtring m_sExeName;
     GLuint m_nTexture = 0;

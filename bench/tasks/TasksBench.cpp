@@ -3,7 +3,8 @@
 // picture (capture, conversion, upload; of an unchanged screen, and of one changed all over)
 // beside its bound (the server's copy of the screen into shared memory and one copy of the same
 // bytes: a screenshot should cost at most three times that), and a refresh of the task list over
-// 10 and 50 windows. The device is 480x800 unless
+// 10 and 50 windows. A frame's CPU time counts every thread of the process, so that the work of
+// llvmpipe's rasterizer threads, which the main thread only waits for, is in it. The device is 480x800 unless
 // TASKREEL_BENCH_SIZE says otherwise (for example 240x320).
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,8 @@ void frameWithEightTasks(benchmark::State& state, RenderType eRender) {
         state.SkipWithError("the switcher did not start with eight tasks");
         return;
     }
+    // As after an activation: the back window holds the screen's picture and the task in front its own.
+    switcher.frame().captureScreen(s_pManager->task(0));
     for (auto _ : state) {
         state.PauseTiming();
         Sleep(1);  // a frame time of exactly 0 draws nothing; the pause is no part of the frame
@@ -172,10 +175,10 @@ void BM_Refresh(benchmark::State& state) {
 // The bound beside the screenshots (ShmBound.cpp) measures on the same device.
 void ensureBenchDevice() { Device::instance().ensureWindows(8); }
 
-BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RealtimeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenGLFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_D3DFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealtimeFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGLScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_D3DScreenshot)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,9 @@
 // screen's size from its creation on, and its programs never set a viewport (glViewport is not
 // even among the entry points they bind); here the window manager may give the window its final
 // size only after the surface was first bound, and GL keeps the viewport of that first binding.
+// The size is read again only when the server has reported the window configured since (the
+// library listens to its windows' structure changes), not at every binding: each read is a round
+// trip to the server, and a program binds its context in every frame.
 //
 // eglChooseConfig puts the configs whose native visual is the device's first. EGL's own order is
 // not the device's: depending on the attributes asked for and on Mesa's version, deeper configs
@@ -65,6 +68,7 @@ struct Mesa {
     QuerySurfaceProc eglQuerySurface = nullptr;
     ViewportProc glViewport = nullptr;
     decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
+    decltype(&::glTexEnvx) glTexEnvx = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
     X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
@@ -93,6 +97,7 @@ const Mesa& mesa() {
         bind(m.egl, "eglQuerySurface", m.eglQuerySurface);
         bind(m.gles, "glViewport", m.glViewport);
         bind(m.gles, "glTexSubImage2D", m.glTexSubImage2D);
+        bind(m.gles, "glTexEnvx", m.glTexEnvx);
 #define DEVICE_GLES_BIND(name) bind(#name[0] == 'e' ? m.egl : m.gles, #name, m.name);
         DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
 #undef DEVICE_GLES_BIND
@@ -148,27 +153,80 @@ VisualID deviceVisual() {
     return display ? XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display))) : 0;
 }
 
-// The surface size each context's viewport was last set to. Contexts are bound on one thread at a
-// time, but may move between threads, so the table is shared.
+// The surface and size each context's viewport was last set for. Contexts are bound on one thread
+// at a time, but may move between threads, so the table is shared.
 struct ViewportRecord {
+    EGLSurface surface = EGL_NO_SURFACE;
     EGLint width = 0;
     EGLint height = 0;
 };
 std::mutex g_viewportLock;
 std::map<EGLContext, ViewportRecord> g_viewports;
 
+// The X window of each window surface, and whether the server reported a change of its geometry
+// since its size was last read. Mesa reads a surface's size with a round trip to the server per
+// value, and a program binds its context once or more in every frame: the library asks only after
+// the window was configured, which the server tells this connection by itself.
+struct SurfaceWindow {
+    Window window = 0;
+    bool configured = true;
+};
+std::map<EGLSurface, SurfaceWindow> g_surfaceWindows;
+
+void watchSurfaceWindow(EGLSurface surface, Window window) {
+    Display* display = deviceDisplay();
+    if (display == nullptr) return;
+    XSelectInput(display, window, StructureNotifyMask);
+    XFlush(display);
+    std::lock_guard<std::mutex> guard(g_viewportLock);
+    g_surfaceWindows[surface] = {window, true};
+}
+
+void forgetSurface(EGLSurface surface) {
+    std::lock_guard<std::mutex> guard(g_viewportLock);
+    g_surfaceWindows.erase(surface);
+}
+
+// Takes the events the server has sent this library's connection so far, without waiting: only
+// the structure changes of the surfaces' windows are asked for, and all of them are taken, so
+// none piles up. Then whether the surface's window was configured since the last call; a surface
+// the library does not know is taken as configured, so its size is read.
+bool takeConfigured(EGLSurface surface) {
+    Display* display = deviceDisplay();
+    std::lock_guard<std::mutex> guard(g_viewportLock);
+    while (display != nullptr && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != ConfigureNotify) continue;
+        for (auto& known : g_surfaceWindows)
+            if (known.second.window == event.xconfigure.window) known.second.configured = true;
+    }
+    auto known = g_surfaceWindows.find(surface);
+    if (known == g_surfaceWindows.end()) return true;
+    bool configured = known->second.configured;
+    known->second.configured = false;
+    return configured;
+}
+
 // After a context was bound to a surface: a viewport of the surface's current size, when that
-// size is not the one the context last had.
+// size is not the one the context last had. The size is read only when the context was last bound
+// to another surface or the window was configured since.
 void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context) {
     const Mesa& m = mesa();
     if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT || !m.eglQuerySurface || !m.glViewport) return;
+    bool configured = takeConfigured(surface);
+    {
+        std::lock_guard<std::mutex> guard(g_viewportLock);
+        auto record = g_viewports.find(context);
+        if (!configured && record != g_viewports.end() && record->second.surface == surface) return;
+    }
     EGLint width = 0, height = 0;
     if (!m.eglQuerySurface(display, surface, kSurfaceWidth, &width) || !m.eglQuerySurface(display, surface, kSurfaceHeight, &height)) return;
     std::lock_guard<std::mutex> guard(g_viewportLock);
     ViewportRecord& record = g_viewports[context];
-    if (record.width == width && record.height == height) return;
-    record = {width, height};
-    m.glViewport(0, 0, width, height);
+    bool resized = record.width != width || record.height != height;
+    record = {surface, width, height};
+    if (resized) m.glViewport(0, 0, width, height);
 }
 
 void forgetContext(EGLContext context) {
@@ -233,7 +291,9 @@ EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativ
         refuse(EGL_BAD_NATIVE_WINDOW);
         return EGL_NO_SURFACE;
     }
-    return mesa().eglCreateWindowSurface(display, config, device::xidOf(window), attributes);
+    EGLSurface surface = mesa().eglCreateWindowSurface(display, config, device::xidOf(window), attributes);
+    if (surface != EGL_NO_SURFACE) watchSurfaceWindow(surface, static_cast<Window>(device::xidOf(window)));
+    return surface;
 }
 
 EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext shareContext, const EGLint* attributes) {
@@ -269,6 +329,7 @@ EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context) {
 }
 
 EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
+    forgetSurface(surface);
     return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
 }
 
@@ -336,6 +397,10 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
 void glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLsizei width, GLsizei height, GLenum format,
                      GLenum type, const GLvoid* pixels) {
     if (mesa().glTexSubImage2D) mesa().glTexSubImage2D(target, level, xOffset, yOffset, width, height, format, type, pixels);
+}
+
+void glTexEnvx(GLenum target, GLenum name, GLfixed value) {
+    if (mesa().glTexEnvx) mesa().glTexEnvx(target, name, value);
 }
 
 void glTexParameterx(GLenum target, GLenum name, GLfixed value) {

@@ -90,6 +90,17 @@ typedef int GLfixed;
 #define GL_TEXTURE_WRAP_T 0x2803
 #define GL_CLAMP_TO_EDGE 0x812F
 
+// Texture environment (OpenGL ES 1.1): how a texel and the fragment's colour are combined.
+#define GL_TEXTURE_ENV 0x2300
+#define GL_TEXTURE_ENV_MODE 0x2200
+#define GL_MODULATE 0x2100
+#define GL_COMBINE 0x8570
+#define GL_COMBINE_RGB 0x8571
+#define GL_INTERPOLATE 0x8575
+#define GL_PRIMARY_COLOR 0x8577
+#define GL_SRC2_RGB 0x8582
+#define GL_OPERAND2_RGB 0x8592
+
 #define GL_VERTEX_ARRAY 0x8074
 #define GL_COLOR_ARRAY 0x8076
 #define GL_TEXTURE_COORD_ARRAY 0x8078
@@ -192,10 +203,12 @@ void glDisable(GLenum capability);
 EGLint eglGetError(void);
 }
 
-// Beyond the 34: a library may also offer sub-image uploads. A program looks it up on its own and
-// works without it, since the handheld's libraries are not bound to have it.
+// Beyond the 34: a library may also offer sub-image uploads and the texture environment. A
+// program looks them up on its own and works without them, since the handheld's libraries are not
+// bound to have them.
 extern "C" void glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLsizei width, GLsizei height,
                                 GLenum format, GLenum type, const GLvoid* pixels);
+extern "C" void glTexEnvx(GLenum target, GLenum name, GLfixed value);
 
 // The same 34 names in the order the program binds them: X(name) once per entry point.
 #define DEVICE_GLES_ENTRY_POINTS(X)                                                                          \
