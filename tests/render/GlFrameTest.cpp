@@ -117,6 +117,14 @@ TEST_P(D3dFrame, MatchesTheOpenGLFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Textures, D3dFrame, ::testing::Values("", "TextureHalf = On\n"),
                          [](const ::testing::TestParamInfo<const char*>& param) { return std::string(*param.param ? "Half" : "Full"); });
+// OpenGL ES mixes the back colour into the back window's own pass where it can; the cases where
+// it cannot (no back window picture, no alpha) or where the mix must give a dark colour its full
+// strength are compared too.
+INSTANTIATE_TEST_SUITE_P(BackColour, D3dFrame,
+                         ::testing::Values("BackTexture = Off\n", "Alpha = Off\n", "BackColor = #C0202020\nOpacity = 100\n"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.index == 0 ? "NoBackTexture" : param.index == 1 ? "NoAlpha" : "DarkOpaque");
+                         });
 
 }  // namespace
 }  // namespace taskreel::test
