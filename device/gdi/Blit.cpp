@@ -1,7 +1,8 @@
-// Blits, stretching, alpha blending and solid fills, all done by pixman. Three fast paths sit
+// Blits, stretching, alpha blending and solid fills, all done by pixman. Four fast paths sit
 // in front of pixman's own: a copy between surfaces of one format moves whole rows with memcpy,
-// and bilinear stretching or blending that involves 16- or 24-bit pixels is done on exact 32-bit
-// widenings, where pixman has SIMD code (see stretchThroughArgb and compositeWide). They give
+// a stretch of a rectangle of one colour is a solid fill (stretchUniform), and bilinear
+// stretching or blending that involves 16- or 24-bit pixels is done on exact 32-bit widenings,
+// where pixman has SIMD code (see stretchThroughArgb and compositeWide). They give
 // the same pixels as the generic path; TASKREEL_GDI_DISABLE_FAST_PATHS=1 turns them off so the
 // tests can hold both paths to the same expected values.
 #include <algorithm>
@@ -186,6 +187,63 @@ bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeigh
     return ok;
 }
 
+// The colour of a source rectangle whose pixels are all alike, widened exactly to A8R8G8B8 (an
+// opaque alpha for formats without one); false when any pixel differs. Only small rectangles are
+// looked at, such as a tile stretched over a whole screen, so that a picture costs no more than
+// before. Pixels are compared as stored: two that differ only in unused bits count as different,
+// which merely keeps the general path.
+bool uniformColour(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
+                   uint32_t* argb) {
+    constexpr long kMostPixels = 64 * 64;
+    if (sx < 0 || sy < 0 || sx + sw > sourceWidth || sy + sh > sourceHeight || static_cast<long>(sw) * sh > kMostPixels)
+        return false;
+    const int bitsPerPixel = PIXMAN_FORMAT_BPP(pixman_image_get_format(source));
+    const auto* data = reinterpret_cast<const uint8_t*>(pixman_image_get_data(source));
+    if (data == nullptr || bitsPerPixel % 8 != 0) return false;
+    const size_t bytes = static_cast<size_t>(bitsPerPixel / 8);
+    const ptrdiff_t stride = pixman_image_get_stride(source);
+    const uint8_t* first = data + sy * stride + static_cast<ptrdiff_t>(sx * bytes);
+    for (int row = 0; row < sh; ++row) {
+        const uint8_t* pixel = data + (sy + row) * stride + static_cast<ptrdiff_t>(sx * bytes);
+        for (int column = 0; column < sw; ++column, pixel += bytes)
+            if (std::memcmp(pixel, first, bytes) != 0) return false;
+    }
+    pixman_image_t* one = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, argb, 4);
+    if (one == nullptr) return false;
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, one, sx, sy, 0, 0, 0, 0, 1, 1);
+    pixman_image_unref(one);
+    return true;
+}
+
+// x * a / 255 for 8-bit values, rounded exactly as pixman rounds when it applies a mask's alpha.
+uint32_t multiplyUnit(uint32_t x, uint32_t a) {
+    const uint32_t t = x * a + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// Fast path for a scaled draw from a rectangle of one colour (a tint's tile): nearest and bilinear
+// sampling of equal pixels both give that pixel exactly, and padding repeats it, so the draw is a
+// fill of the destination rectangle with that colour. The constant alpha is applied to the colour
+// beforehand, as pixman applies a mask's alpha to each channel, which leaves pixman a solid colour
+// over the destination's format: one of its fastest paths, where the stretched tile and the mask
+// took three passes over a 32-bit copy of the destination. The same pixels either way. False when
+// the source rectangle is not of one colour.
+bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
+                    Surface& dest, int x, int y, int w, int h, pixman_op_t op, uint8_t constantAlpha) {
+    uint32_t argb = 0;
+    if (!fastPathsEnabled() || !uniformColour(source, sourceWidth, sourceHeight, sx, sy, sw, sh, &argb)) return false;
+    auto channel = [&](int shift) {
+        const uint32_t value = multiplyUnit((argb >> shift) & 0xFF, constantAlpha);
+        return static_cast<uint16_t>(value * 0x101);
+    };
+    const pixman_color_t colour{channel(16), channel(8), channel(0), channel(24)};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    if (solid == nullptr) return false;
+    pixman_image_composite32(op, solid, nullptr, dest.image, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_unref(solid);
+    return true;
+}
+
 }  // namespace
 
 bool drawScaled(DC& dc, pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
@@ -241,7 +299,9 @@ bool drawScaled(DC& dc, pixman_image_t* source, int sourceWidth, int sourceHeigh
             }
             if (!done && !blendThroughArgb(source, sx, sy, *dest, clip.region(), x, y, w, h, how.op, mask))
                 pixman_image_composite32(how.op, source, mask, dest->image, sx, sy, 0, 0, x, y, w, h);
-        } else if (!((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
+        } else if (!stretchUniform(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, x, y, w, h, how.op,
+                                   how.constantAlpha) &&
+                   !((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
                      stretchThroughArgb(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, clip.region(), x, y, w,
                                         h, how.op, mask, how.bilinear))) {
             setScaling(source, sw, sh, w, h, sx, sy, how.bilinear);
