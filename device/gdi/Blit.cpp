@@ -6,6 +6,7 @@
 // the same pixels as the generic path; TASKREEL_GDI_DISABLE_FAST_PATHS=1 turns them off so the
 // tests can hold both paths to the same expected values.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +153,23 @@ bool blendThroughArgb(pixman_image_t* source, int sx, int sy, Surface& dest, pix
     return true;
 }
 
+// The source pixels [first, last) along one axis that the destination pixels [from, to) read,
+// within [low, high), for a destination `length` long from `origin` scaled from `sourceLength`
+// source pixels from `sourceStart`. Bilinear filtering reads the two pixels around
+// (d + 0.5) x scale - 0.5, nearest the one under (d + 0.5) x scale; two pixels more on each side
+// cover any rounding of pixman's fixed-point steps, so no pixel read lies outside the span unless
+// it lies outside [low, high) as well, where padding answers for it as before.
+struct Span {
+    int first;
+    int last;
+};
+Span sourceSpan(int from, int to, int origin, int length, int sourceStart, int sourceLength, int low, int high) {
+    const double scale = static_cast<double>(sourceLength) / length;
+    const int first = static_cast<int>(std::floor(sourceStart + (from - origin + 0.5) * scale - 0.5)) - 2;
+    const int last = static_cast<int>(std::ceil(sourceStart + (to - origin - 0.5) * scale + 0.5)) + 2;
+    return Span{std::clamp(first, low, high), std::clamp(last, low, high)};
+}
+
 // Fast path for bilinear stretching with 16- or 24-bit pixels on either side: pixman filters
 // 32-bit pixels with SIMD but 16-bit ones only through its generic path, about seven times
 // slower. So the source rectangle (with a pixel of margin, so filtering sees the same
@@ -168,16 +186,22 @@ bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeigh
     const int cx1 = std::clamp(sx + sw + 1, 0, sourceWidth), cy1 = std::clamp(sy + sh + 1, 0, sourceHeight);
     const pixman_box32_t visible = visibleBox(clip, x, y, w, h);
     if (cx1 <= cx0 || cy1 <= cy0 || visible.x2 <= visible.x1 || visible.y2 <= visible.y1) return false;
+    // Only the part of that rectangle the visible pixels read is widened: a picture redrawn where
+    // its source changed reads a band of the source.
+    const Span columns = sourceSpan(visible.x1, visible.x2, x, w, sx, sw, cx0, cx1);
+    const Span rows = sourceSpan(visible.y1, visible.y2, y, h, sy, sh, cy0, cy1);
+    if (columns.last <= columns.first || rows.last <= rows.first) return false;
+    const int bw = columns.last - columns.first, bh = rows.last - rows.first;
     const bool alpha = PIXMAN_FORMAT_A(pixman_image_get_format(source)) > 0;
     const pixman_format_code_t wide = alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
     thread_local std::vector<uint32_t> sourceBuffer, resultBuffer;
-    pixman_image_t* widened = scratchImage(sourceBuffer, wide, cx1 - cx0, cy1 - cy0);
+    pixman_image_t* widened = scratchImage(sourceBuffer, wide, bw, bh);
     const int vw = visible.x2 - visible.x1, vh = visible.y2 - visible.y1;
     pixman_image_t* result = scratchImage(resultBuffer, wide, vw, vh);
     const bool ok = widened != nullptr && result != nullptr;
     if (ok) {
-        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, widened, cx0, cy0, 0, 0, 0, 0, cx1 - cx0, cy1 - cy0);
-        setScaling(widened, sw, sh, w, h, sx - cx0, sy - cy0, bilinear);
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, widened, columns.first, rows.first, 0, 0, 0, 0, bw, bh);
+        setScaling(widened, sw, sh, w, h, sx - columns.first, sy - rows.first, bilinear);
         pixman_image_composite32(PIXMAN_OP_SRC, widened, nullptr, result, visible.x1 - x, visible.y1 - y, 0, 0, 0, 0,
                                  vw, vh);
         compositeWide(op, result, 0, 0, mask, dest, visible);

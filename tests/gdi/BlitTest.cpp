@@ -123,6 +123,55 @@ TEST(StretchBlt, SixteenBitFilteringEqualsWideFilteringNarrowed) {
     }
 }
 
+TEST(StretchBlt, AClippedStretchRedrawsItsBandExactlyAsTheWholeStretchDrawsIt) {
+    // A picture redrawn only where its source changed is the same stretch clipped to a band: the
+    // pixels inside the band must be those of the whole stretch, at the picture's edges too, and
+    // nothing outside the band may change. Shrinking as the wheel's pictures do and enlarging,
+    // bilinear and nearest.
+    struct Case {
+        const char* name;
+        int sourceWidth, sourceHeight, destWidth, destHeight;
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {"shrunk to four fifths, bilinear", 60, 100, 48, 80, true},
+        {"enlarged, bilinear", 13, 11, 29, 23, true},
+        {"shrunk to four fifths, nearest", 60, 100, 48, 80, false},
+    };
+    const RECT bands[] = {{0, 0, 48, 3}, {0, 17, 48, 31}, {0, 77, 48, 80}, {5, 0, 9, 80}, {20, 40, 21, 41}};
+    for (const Case& c : cases) {
+        TestBitmap source(Format::R5G6B5, c.sourceWidth, c.sourceHeight);
+        uint32_t seed = 777;
+        for (int y = 0; y < c.sourceHeight; ++y)
+            for (int x = 0; x < c.sourceWidth; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                source.set(x, y, seed >> 16);
+            }
+        TestBitmap whole(Format::R5G6B5, c.destWidth, c.destHeight);
+        if (c.bilinear) SetStretchBltMode(whole.dc(), BILINEAR);
+        ASSERT_TRUE(StretchBlt(whole.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
+                               c.sourceHeight, SRCCOPY));
+        for (const RECT& band : bands) {
+            constexpr uint32_t kUntouched = 0x1234;
+            TestBitmap part(Format::R5G6B5, c.destWidth, c.destHeight);
+            part.fill(kUntouched);
+            if (c.bilinear) SetStretchBltMode(part.dc(), BILINEAR);
+            IntersectClipRect(part.dc(), band.left, band.top, band.right, band.bottom);
+            ASSERT_TRUE(StretchBlt(part.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
+                                   c.sourceHeight, SRCCOPY));
+            std::vector<uint32_t> expected;
+            for (int y = 0; y < c.destHeight; ++y)
+                for (int x = 0; x < c.destWidth; ++x) {
+                    const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+                    expected.push_back(inside ? whole.get(x, y) : kUntouched);
+                }
+            EXPECT_TRUE(pixelsEqual(std::string(c.name) + ", band from (" + std::to_string(band.left) + ", " +
+                                        std::to_string(band.top) + ")",
+                                    part, c.destWidth, expected));
+        }
+    }
+}
+
 TEST(StretchBlt, BilinearIntoSixteenBits) {
     // 0x808080 and 0x000000 meet at 0x404040, stored as R5G6B5 by truncation: 01000 010000 01000.
     TestBitmap source(Format::X8R8G8B8, 2, 2), dest(Format::R5G6B5, 1, 1);
