@@ -172,10 +172,11 @@ Span sourceSpan(int from, int to, int origin, int length, int sourceStart, int s
 
 // Fast path for bilinear stretching with 16- or 24-bit pixels on either side: pixman filters
 // 32-bit pixels with SIMD but 16-bit ones only through its generic path, about seven times
-// slower. So the source rectangle (with a pixel of margin, so filtering sees the same
-// neighbours) is widened to 32 bits, filtered there, and the visible part of the result is then
-// stored in the destination's format. Widening and narrowing are exact, so the pixels equal the
-// generic path's. False when there is nothing to gain or nothing visible.
+// slower. So the part of the source rectangle that the visible pixels read (with a pixel of
+// margin, so filtering sees the same neighbours) is widened to 32 bits, filtered there, and the
+// visible part of the result is then stored in the destination's format. Widening and narrowing
+// are exact, so the pixels equal the generic path's. False when there is nothing to gain or
+// nothing visible.
 // The same holds for nearest scaling that blends (a tint stretched from a small tile, say): pixman
 // has no fast path for that into 16-bit pixels, about four times slower than widening first.
 bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
