@@ -107,12 +107,14 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     if (!m_pRenderer->takesCaptures()) return;
     ChProfileSection section(L"ChMainFrame::captureScreen");
     HDC hScreen = GetDC(nullptr);
-    int nOrientation = displayOrientation();
 
-    // A landscape screen is turned into the portrait picture the wheel shows.
+    // A landscape screen is turned into the portrait picture the wheel shows. The current
+    // orientation only tells which way to turn it, so it is asked for only here: the query costs
+    // several round trips to the X server, a good part of a portrait capture otherwise.
     ChMemoryDC upright;
     HDC hSource = hScreen;
     if (m_nSavedOrientation == static_cast<int>(DMDO_90) || m_nSavedOrientation == static_cast<int>(DMDO_270)) {
+        int nOrientation = displayOrientation();
         int cx = GetSystemMetrics(SM_CXSCREEN);
         int cy = GetSystemMetrics(SM_CYSCREEN);
         int nWidth = s_nScreenWidth;

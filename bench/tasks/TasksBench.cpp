@@ -1,6 +1,7 @@
 // The cost of the switcher's work on a device of the benchmark's own: one frame of each back end
 // (GDI, Realtime, OpenGL ES, Direct3D Mobile) with eight tasks, one screen capture into a task's
-// picture (capture, conversion, upload; of an unchanged screen, and of one changed all over)
+// picture (capture, conversion, upload; of an unchanged screen, of one changed all over and of one
+// changed in a fifth of its height)
 // beside its bound (the server's copy of the screen into shared memory and one copy of the same
 // bytes: a screenshot should cost at most three times that), and a refresh of the task list over
 // 10 and 50 windows. A frame's CPU time counts every thread of the process, so that the work of
@@ -120,10 +121,11 @@ void screenshotOfOneTask(benchmark::State& state, RenderType eRender) {
     for (auto _ : state) switcher.frame().captureScreen(pTask);
 }
 
-// The same with the whole screen changed before each capture (the window in front painted in
-// another colour, outside the timing), so no part of the picture can be kept: a first invocation
-// from an application, where the screenshots above are repeated ones of an unchanged screen.
-void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender) {
+// The same with the screen changed before each capture (the window in front painted in another
+// colour, outside the timing): all over, so no part of the picture can be kept (a first
+// invocation from an application, where the screenshots above are repeated ones of an unchanged
+// screen), or a band of a fifth of its height (an application that changed a little since).
+void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender, int nChangedPercent) {
     Device::instance().ensureWindows(8);
     Switcher switcher(eRender);
     if (!switcher.ready() || s_pManager->taskCount() == 0) {
@@ -138,8 +140,9 @@ void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender) {
         state.PauseTiming();
         HDC hDC = GetDC(hFront);
         HBRUSH hBrush = CreateSolidBrush(RGB(nColour & 0xFF, (nColour * 7) & 0xFF, 0x40));
-        RECT all = {0, 0, nScreenWidth, nScreenHeight};
-        FillRect(hDC, &all, hBrush);
+        int nBand = nScreenHeight * nChangedPercent / 100;
+        RECT changed = {0, (nScreenHeight - nBand) / 2, nScreenWidth, (nScreenHeight + nBand) / 2};
+        FillRect(hDC, &changed, hBrush);
         DeleteObject(hBrush);
         ReleaseDC(hFront, hDC);
         nColour += 37;
@@ -155,9 +158,12 @@ void BM_D3DFrame(benchmark::State& state) { frameWithEightTasks(state, RenderTyp
 void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI); }
 void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL); }
 void BM_D3DScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D); }
-void BM_GdiScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI); }
-void BM_OpenGLScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL); }
-void BM_D3DScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D); }
+void BM_GdiScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI, 100); }
+void BM_OpenGLScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL, 100); }
+void BM_D3DScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D, 100); }
+void BM_GdiScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI, 20); }
+void BM_OpenGLScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL, 20); }
+void BM_D3DScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D, 20); }
 
 void BM_Refresh(benchmark::State& state) {
     Device::instance().ensureWindows(static_cast<int>(state.range(0)));
@@ -185,5 +191,8 @@ BENCHMARK(BM_D3DScreenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiScreenshotChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGLScreenshotChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_D3DScreenshotChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiScreenshotFifthChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLScreenshotFifthChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DScreenshotFifthChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

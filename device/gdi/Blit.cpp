@@ -1,10 +1,12 @@
-// Blits, stretching, alpha blending and solid fills, all done by pixman. Three fast paths sit
+// Blits, stretching, alpha blending and solid fills, all done by pixman. Four fast paths sit
 // in front of pixman's own: a copy between surfaces of one format moves whole rows with memcpy,
-// and bilinear stretching or blending that involves 16- or 24-bit pixels is done on exact 32-bit
-// widenings, where pixman has SIMD code (see stretchThroughArgb and compositeWide). They give
+// a stretch of a rectangle of one colour is a solid fill (stretchUniform), and bilinear
+// stretching or blending that involves 16- or 24-bit pixels is done on exact 32-bit widenings,
+// where pixman has SIMD code (see stretchThroughArgb and compositeWide). They give
 // the same pixels as the generic path; TASKREEL_GDI_DISABLE_FAST_PATHS=1 turns them off so the
 // tests can hold both paths to the same expected values.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -151,12 +153,30 @@ bool blendThroughArgb(pixman_image_t* source, int sx, int sy, Surface& dest, pix
     return true;
 }
 
+// The source pixels [first, last) along one axis that the destination pixels [from, to) read,
+// within [low, high), for a destination `length` long from `origin` scaled from `sourceLength`
+// source pixels from `sourceStart`. Bilinear filtering reads the two pixels around
+// (d + 0.5) x scale - 0.5, nearest the one under (d + 0.5) x scale; two pixels more on each side
+// cover any rounding of pixman's fixed-point steps, so no pixel read lies outside the span unless
+// it lies outside [low, high) as well, where padding answers for it as before.
+struct Span {
+    int first;
+    int last;
+};
+Span sourceSpan(int from, int to, int origin, int length, int sourceStart, int sourceLength, int low, int high) {
+    const double scale = static_cast<double>(sourceLength) / length;
+    const int first = static_cast<int>(std::floor(sourceStart + (from - origin + 0.5) * scale - 0.5)) - 2;
+    const int last = static_cast<int>(std::ceil(sourceStart + (to - origin - 0.5) * scale + 0.5)) + 2;
+    return Span{std::clamp(first, low, high), std::clamp(last, low, high)};
+}
+
 // Fast path for bilinear stretching with 16- or 24-bit pixels on either side: pixman filters
 // 32-bit pixels with SIMD but 16-bit ones only through its generic path, about seven times
-// slower. So the source rectangle (with a pixel of margin, so filtering sees the same
-// neighbours) is widened to 32 bits, filtered there, and the visible part of the result is then
-// stored in the destination's format. Widening and narrowing are exact, so the pixels equal the
-// generic path's. False when there is nothing to gain or nothing visible.
+// slower. So the part of the source rectangle that the visible pixels read (with a pixel of
+// margin, so filtering sees the same neighbours) is widened to 32 bits, filtered there, and the
+// visible part of the result is then stored in the destination's format. Widening and narrowing
+// are exact, so the pixels equal the generic path's. False when there is nothing to gain or
+// nothing visible.
 // The same holds for nearest scaling that blends (a tint stretched from a small tile, say): pixman
 // has no fast path for that into 16-bit pixels, about four times slower than widening first.
 bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
@@ -167,16 +187,22 @@ bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeigh
     const int cx1 = std::clamp(sx + sw + 1, 0, sourceWidth), cy1 = std::clamp(sy + sh + 1, 0, sourceHeight);
     const pixman_box32_t visible = visibleBox(clip, x, y, w, h);
     if (cx1 <= cx0 || cy1 <= cy0 || visible.x2 <= visible.x1 || visible.y2 <= visible.y1) return false;
+    // Only the part of that rectangle the visible pixels read is widened: a picture redrawn where
+    // its source changed reads a band of the source.
+    const Span columns = sourceSpan(visible.x1, visible.x2, x, w, sx, sw, cx0, cx1);
+    const Span rows = sourceSpan(visible.y1, visible.y2, y, h, sy, sh, cy0, cy1);
+    if (columns.last <= columns.first || rows.last <= rows.first) return false;
+    const int bw = columns.last - columns.first, bh = rows.last - rows.first;
     const bool alpha = PIXMAN_FORMAT_A(pixman_image_get_format(source)) > 0;
     const pixman_format_code_t wide = alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
     thread_local std::vector<uint32_t> sourceBuffer, resultBuffer;
-    pixman_image_t* widened = scratchImage(sourceBuffer, wide, cx1 - cx0, cy1 - cy0);
+    pixman_image_t* widened = scratchImage(sourceBuffer, wide, bw, bh);
     const int vw = visible.x2 - visible.x1, vh = visible.y2 - visible.y1;
     pixman_image_t* result = scratchImage(resultBuffer, wide, vw, vh);
     const bool ok = widened != nullptr && result != nullptr;
     if (ok) {
-        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, widened, cx0, cy0, 0, 0, 0, 0, cx1 - cx0, cy1 - cy0);
-        setScaling(widened, sw, sh, w, h, sx - cx0, sy - cy0, bilinear);
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, widened, columns.first, rows.first, 0, 0, 0, 0, bw, bh);
+        setScaling(widened, sw, sh, w, h, sx - columns.first, sy - rows.first, bilinear);
         pixman_image_composite32(PIXMAN_OP_SRC, widened, nullptr, result, visible.x1 - x, visible.y1 - y, 0, 0, 0, 0,
                                  vw, vh);
         compositeWide(op, result, 0, 0, mask, dest, visible);
@@ -184,6 +210,63 @@ bool stretchThroughArgb(pixman_image_t* source, int sourceWidth, int sourceHeigh
     if (widened != nullptr) pixman_image_unref(widened);
     if (result != nullptr) pixman_image_unref(result);
     return ok;
+}
+
+// The colour of a source rectangle whose pixels are all alike, widened exactly to A8R8G8B8 (an
+// opaque alpha for formats without one); false when any pixel differs. Only small rectangles are
+// looked at, such as a tile stretched over a whole screen, so that a picture costs no more than
+// before. Pixels are compared as stored: two that differ only in unused bits count as different,
+// which merely keeps the general path.
+bool uniformColour(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
+                   uint32_t* argb) {
+    constexpr long kMostPixels = 64 * 64;
+    if (sx < 0 || sy < 0 || sx + sw > sourceWidth || sy + sh > sourceHeight || static_cast<long>(sw) * sh > kMostPixels)
+        return false;
+    const int bitsPerPixel = PIXMAN_FORMAT_BPP(pixman_image_get_format(source));
+    const auto* data = reinterpret_cast<const uint8_t*>(pixman_image_get_data(source));
+    if (data == nullptr || bitsPerPixel % 8 != 0) return false;
+    const size_t bytes = static_cast<size_t>(bitsPerPixel / 8);
+    const ptrdiff_t stride = pixman_image_get_stride(source);
+    const uint8_t* first = data + sy * stride + static_cast<ptrdiff_t>(sx * bytes);
+    for (int row = 0; row < sh; ++row) {
+        const uint8_t* pixel = data + (sy + row) * stride + static_cast<ptrdiff_t>(sx * bytes);
+        for (int column = 0; column < sw; ++column, pixel += bytes)
+            if (std::memcmp(pixel, first, bytes) != 0) return false;
+    }
+    pixman_image_t* one = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, argb, 4);
+    if (one == nullptr) return false;
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, one, sx, sy, 0, 0, 0, 0, 1, 1);
+    pixman_image_unref(one);
+    return true;
+}
+
+// x * a / 255 for 8-bit values, rounded exactly as pixman rounds when it applies a mask's alpha.
+uint32_t multiplyUnit(uint32_t x, uint32_t a) {
+    const uint32_t t = x * a + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// Fast path for a scaled draw from a rectangle of one colour (a tint's tile): nearest and bilinear
+// sampling of equal pixels both give that pixel exactly, and padding repeats it, so the draw is a
+// fill of the destination rectangle with that colour. The constant alpha is applied to the colour
+// beforehand, as pixman applies a mask's alpha to each channel, which leaves pixman a solid colour
+// over the destination's format: one of its fastest paths, where the stretched tile and the mask
+// took three passes over a 32-bit copy of the destination. The same pixels either way. False when
+// the source rectangle is not of one colour.
+bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
+                    Surface& dest, int x, int y, int w, int h, pixman_op_t op, uint8_t constantAlpha) {
+    uint32_t argb = 0;
+    if (!fastPathsEnabled() || !uniformColour(source, sourceWidth, sourceHeight, sx, sy, sw, sh, &argb)) return false;
+    auto channel = [&](int shift) {
+        const uint32_t value = multiplyUnit((argb >> shift) & 0xFF, constantAlpha);
+        return static_cast<uint16_t>(value * 0x101);
+    };
+    const pixman_color_t colour{channel(16), channel(8), channel(0), channel(24)};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    if (solid == nullptr) return false;
+    pixman_image_composite32(op, solid, nullptr, dest.image, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_unref(solid);
+    return true;
 }
 
 }  // namespace
@@ -241,7 +324,9 @@ bool drawScaled(DC& dc, pixman_image_t* source, int sourceWidth, int sourceHeigh
             }
             if (!done && !blendThroughArgb(source, sx, sy, *dest, clip.region(), x, y, w, h, how.op, mask))
                 pixman_image_composite32(how.op, source, mask, dest->image, sx, sy, 0, 0, x, y, w, h);
-        } else if (!((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
+        } else if (!stretchUniform(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, x, y, w, h, how.op,
+                                   how.constantAlpha) &&
+                   !((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
                      stretchThroughArgb(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, clip.region(), x, y, w,
                                         h, how.op, mask, how.bilinear))) {
             setScaling(source, sw, sh, w, h, sx, sy, how.bilinear);

@@ -14,7 +14,9 @@
 #include "device/x11.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 #include <unistd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -166,6 +168,38 @@ public:
         }
     }
 
+    // Reads the whole screen, the root's size checked in the same round trip. The root keeps its
+    // visual and depth for its life; only its size changes (RandR, a turn of the display). So the
+    // image is asked for at the buffer's size and the root's geometry right behind it, both on the
+    // connection's XCB side, which sends the two before waiting for either answer: a screen read
+    // costs one round trip instead of the two of XGetWindowAttributes and the one of the image.
+    // A root of another size than the buffer (its image then fails or is the wrong part) is read
+    // again the usual way at its new size. False when the screen cannot be read.
+    bool fetchScreen(Display* display) {
+        if (!usingShm || image == nullptr) {
+            if (!refreshGeometry(display)) return false;
+            fetch(display);
+            return true;
+        }
+        xcb_connection_t* xcb = XGetXCBConnection(display);
+        const xcb_shm_get_image_cookie_t pixels = xcb_shm_get_image(
+            xcb, static_cast<xcb_drawable_t>(xid), 0, 0, static_cast<uint16_t>(surface.width),
+            static_cast<uint16_t>(surface.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+            static_cast<xcb_shm_seg_t>(shmInfo.shmseg), 0);
+        const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(xid));
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_shm_get_image_reply(xcb, pixels, &error));
+        const bool read = error == nullptr;
+        std::free(error);
+        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(xcb, geometry, nullptr);
+        const bool sameSize = size != nullptr && size->width == surface.width && size->height == surface.height;
+        std::free(size);
+        if (read && sameSize) return true;
+        if (!refreshGeometry(display)) return false;
+        fetch(display);
+        return true;
+    }
+
     void put(Display* display, const pixman_box32_t& area) {
         const int x1 = std::max(area.x1, 0), y1 = std::max(area.y1, 0);
         const int x2 = std::min(area.x2, surface.width), y2 = std::min(area.y2, surface.height);
@@ -293,6 +327,7 @@ void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) {
 Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
     std::lock_guard lock(surface.mutex);
     Display* display = surface.connection->display;
+    if (surface.screen) return surface.fetchScreen(display) ? &surface.surface : nullptr;
     if (!surface.refreshGeometry(display)) return nullptr;
     surface.fetch(display);
     return &surface.surface;

@@ -123,6 +123,55 @@ TEST(StretchBlt, SixteenBitFilteringEqualsWideFilteringNarrowed) {
     }
 }
 
+TEST(StretchBlt, AClippedStretchRedrawsItsBandExactlyAsTheWholeStretchDrawsIt) {
+    // A picture redrawn only where its source changed is the same stretch clipped to a band: the
+    // pixels inside the band must be those of the whole stretch, at the picture's edges too, and
+    // nothing outside the band may change. Shrinking as the wheel's pictures do and enlarging,
+    // bilinear and nearest.
+    struct Case {
+        const char* name;
+        int sourceWidth, sourceHeight, destWidth, destHeight;
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {"shrunk to four fifths, bilinear", 60, 100, 48, 80, true},
+        {"enlarged, bilinear", 13, 11, 29, 23, true},
+        {"shrunk to four fifths, nearest", 60, 100, 48, 80, false},
+    };
+    const RECT bands[] = {{0, 0, 48, 3}, {0, 17, 48, 31}, {0, 77, 48, 80}, {5, 0, 9, 80}, {20, 40, 21, 41}};
+    for (const Case& c : cases) {
+        TestBitmap source(Format::R5G6B5, c.sourceWidth, c.sourceHeight);
+        uint32_t seed = 777;
+        for (int y = 0; y < c.sourceHeight; ++y)
+            for (int x = 0; x < c.sourceWidth; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                source.set(x, y, seed >> 16);
+            }
+        TestBitmap whole(Format::R5G6B5, c.destWidth, c.destHeight);
+        if (c.bilinear) SetStretchBltMode(whole.dc(), BILINEAR);
+        ASSERT_TRUE(StretchBlt(whole.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
+                               c.sourceHeight, SRCCOPY));
+        for (const RECT& band : bands) {
+            constexpr uint32_t kUntouched = 0x1234;
+            TestBitmap part(Format::R5G6B5, c.destWidth, c.destHeight);
+            part.fill(kUntouched);
+            if (c.bilinear) SetStretchBltMode(part.dc(), BILINEAR);
+            IntersectClipRect(part.dc(), band.left, band.top, band.right, band.bottom);
+            ASSERT_TRUE(StretchBlt(part.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
+                                   c.sourceHeight, SRCCOPY));
+            std::vector<uint32_t> expected;
+            for (int y = 0; y < c.destHeight; ++y)
+                for (int x = 0; x < c.destWidth; ++x) {
+                    const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+                    expected.push_back(inside ? whole.get(x, y) : kUntouched);
+                }
+            EXPECT_TRUE(pixelsEqual(std::string(c.name) + ", band from (" + std::to_string(band.left) + ", " +
+                                        std::to_string(band.top) + ")",
+                                    part, c.destWidth, expected));
+        }
+    }
+}
+
 TEST(StretchBlt, BilinearIntoSixteenBits) {
     // 0x808080 and 0x000000 meet at 0x404040, stored as R5G6B5 by truncation: 01000 010000 01000.
     TestBitmap source(Format::X8R8G8B8, 2, 2), dest(Format::R5G6B5, 1, 1);
@@ -194,6 +243,63 @@ TEST(AlphaBlend, ANearestStretchedTileBlendsEachPixelFromItsTilePixel) {
                              0, Gr, Gr, Gr, Bl, Bl, Bl, 0,  //
                              0, Gr, Gr, Gr, Bl, Bl, Bl, 0,  //
                              0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The 8-bit channels of a stored pixel; R5G6B5 widens by repeating each channel's top bits.
+uint32_t channelsOf(Format format, uint32_t stored, int shift) {
+    if (format != Format::R5G6B5) return (stored >> shift) & 0xFF;
+    if (shift == 16) return ((stored >> 8) & 0xF8) | ((stored >> 13) & 0x07);
+    if (shift == 8) return ((stored >> 3) & 0xFC) | ((stored >> 9) & 0x03);
+    return ((stored << 3) & 0xF8) | ((stored >> 2) & 0x07);
+}
+
+// round(s * a / 255) + round(d * (255 - a) / 255) per channel, stored in the destination's format
+// (R5G6B5 by truncation).
+uint32_t blendedPixel(Format sourceFormat, uint32_t source, Format destFormat, uint32_t dest, uint32_t alpha) {
+    uint32_t result = 0;
+    for (int shift : {16, 8, 0}) {
+        const uint32_t s = channelsOf(sourceFormat, source, shift), d = channelsOf(destFormat, dest, shift);
+        const uint32_t c = (s * alpha + 127) / 255 + (d * (255 - alpha) + 127) / 255;
+        result |= c << shift;
+    }
+    if (destFormat != Format::R5G6B5) return result;
+    return ((result >> 8) & 0xF800) | ((result >> 5) & 0x07E0) | ((result >> 3) & 0x001F);
+}
+
+TEST(AlphaBlend, ATileOfOneColourStretchedOverATargetBlendsLikeEachOfItsPixels) {
+    // A dimming tint is a tile of one colour stretched over a whole picture, nearest or bilinear:
+    // every pixel of the destination rectangle inside the clip is that colour blended over what
+    // was there, and nothing outside changes. Each case runs with several opacities.
+    struct Case {
+        const char* name;
+        Format tileFormat, destFormat;
+        uint32_t tile, dest;
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {"16-bit tile, 16-bit target", Format::R5G6B5, Format::R5G6B5, 0x39E7, 0xF81F, false},
+        {"16-bit tile, 16-bit target, bilinear", Format::R5G6B5, Format::R5G6B5, 0xFFFF, 0x0841, true},
+        {"32-bit tile, 16-bit target", Format::X8R8G8B8, Format::R5G6B5, 0x204060, 0x7BEF, false},
+        {"32-bit tile, 32-bit target", Format::X8R8G8B8, Format::X8R8G8B8, 0x123456, 0xFEDCBA, false},
+        {"16-bit tile, 32-bit target, bilinear", Format::R5G6B5, Format::X8R8G8B8, 0x001F, 0x808080, true},
+    };
+    constexpr int kWidth = 12, kHeight = 9;
+    for (const Case& c : cases) {
+        for (BYTE alpha : {BYTE{0}, BYTE{1}, BYTE{77}, BYTE{128}, BYTE{254}, BYTE{255}}) {
+            TestBitmap tile(c.tileFormat, 50, 50), dest(c.destFormat, kWidth, kHeight);
+            tile.fill(c.tile);
+            dest.fill(c.dest);
+            if (c.bilinear) SetStretchBltMode(dest.dc(), BILINEAR);
+            IntersectClipRect(dest.dc(), 2, 1, 11, 8);
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+            ASSERT_TRUE(AlphaBlend(dest.dc(), 1, 1, 10, 6, tile.dc(), 0, 0, 50, 50, blend)) << c.name;
+            const uint32_t blended = blendedPixel(c.tileFormat, c.tile, c.destFormat, c.dest, alpha);
+            std::vector<uint32_t> expected;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) expected.push_back(x >= 2 && x < 11 && y >= 1 && y < 7 ? blended : c.dest);
+            EXPECT_TRUE(pixelsEqual(std::string(c.name) + " at " + std::to_string(alpha), dest, kWidth, expected));
+        }
+    }
 }
 
 TEST(AlphaBlend, PerPixelAlphaIsPremultiplied) {

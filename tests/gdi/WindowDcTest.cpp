@@ -19,6 +19,7 @@
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -121,6 +122,56 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "released with the wrong window";
     EXPECT_EQ(ReleaseDC(hwnd(), dc), 1);
+}
+
+// A screen DC keeps its buffer from one read to the next, and the next screen DC takes it over:
+// each read after the screen changed size (a turn of the display, RandR) must see the whole
+// screen at its new size, whether the screen grew, shrank or both. The pixel read is near the
+// new bottom-right corner, outside the old screen in every step.
+TEST_F(WindowDc, AScreenReadAfterTheScreenChangedSizeSeesTheWholeNewScreen) {
+    Window root = DefaultRootWindow(m_display);
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info{{sizeof(BITMAPINFOHEADER), 1, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP capture = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, capture);
+    auto screenPixel = [&](HDC screen, int x, int y) {
+        static_cast<uint16_t*>(bits)[0] = 0x1234;
+        EXPECT_TRUE(BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY));
+        return static_cast<const uint16_t*>(bits)[0];
+    };
+    HDC kept = GetDC(nullptr);
+    ASSERT_NE(kept, nullptr);
+    screenPixel(kept, 0, 0);  // the buffer now has the screen's first size
+    struct Step {
+        int nWidth, nHeight;
+        unsigned long colour;
+    };
+    // Turned, then smaller both ways, then larger both ways (back to the device's own size).
+    const Step steps[] = {{800, 480, 0xF800}, {400, 600, 0x07E0}, {480, 800, 0x001F}};
+    for (const Step& step : steps) {
+        XRRSetScreenSize(m_display, root, step.nWidth, step.nHeight, step.nWidth * 254 / 960, step.nHeight * 254 / 960);
+        // The window moved into the new bottom-right corner and painted, by this test's connection.
+        XMoveWindow(m_display, m_window, step.nWidth - 200, step.nHeight - 100);
+        XSetWindowBackground(m_display, m_window, step.colour);
+        XClearWindow(m_display, m_window);
+        XSync(m_display, False);
+        const std::string size = std::to_string(step.nWidth) + "x" + std::to_string(step.nHeight);
+        EXPECT_EQ(screenPixel(kept, step.nWidth - 2, step.nHeight - 2), step.colour) << "the kept screen DC at " << size;
+        HDC fresh = GetDC(nullptr);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(screenPixel(fresh, step.nWidth - 2, step.nHeight - 2), step.colour) << "a new screen DC at " << size;
+        EXPECT_EQ(ReleaseDC(nullptr, fresh), 1);
+    }
+    EXPECT_EQ(ReleaseDC(nullptr, kept), 1);
+    XMoveWindow(m_display, m_window, 10, 20);
+    XSync(m_display, False);
+    SelectObject(memory, old);
+    DeleteObject(capture);
+    DeleteDC(memory);
 }
 
 // A screen DC's buffer outlives the DC for the thread's next one: each screen DC, one after the
