@@ -53,6 +53,10 @@ std::vector<Sample> samples() {
          [] { return fixtures::gif(1, 9, {0xFF0000, 0x00FF00}, {0, 1, 0, 1, 0, 1, 0, 1, 0}, 1, true); }, 1, 9, true,
          {0xFFFF0000, 0, 0xFFFF0000, 0, 0xFFFF0000, 0, 0xFFFF0000, 0, 0xFFFF0000}},
         {"tiff", [] { return fixtures::tiff(3, 2, kSix); }, 3, 2, false, kSix},
+        // Associated alpha is stored premultiplied already; a colour brighter than its alpha (a
+        // broken file) is held at the alpha, as premultiplied pixels must be to blend.
+        {"tiff associated alpha", [] { return fixtures::tiff(2, 1, {0x80404020, 0x40FF8010}, true); }, 2, 1, true,
+         {0x80404020, 0x40404010}},
         {"bmp 24 bottom-up", [] { return fixtures::bmp(3, 2, kSix, 24, false); }, 3, 2, false, kSix},
         {"bmp 32 top-down", [] { return fixtures::bmp(3, 2, kSix, 32, true); }, 3, 2, false, kSix},
         // 0x123456 keeps 00010 00110 01010 in X1R5G5B5, widened again by bit replication.

@@ -125,22 +125,29 @@ Bytes gif(int width, int height, const std::vector<uint32_t>& palette, const std
     return out;
 }
 
-Bytes tiff(int width, int height, const std::vector<uint32_t>& pixels) {
+Bytes tiff(int width, int height, const std::vector<uint32_t>& pixels, bool associatedAlpha) {
     const std::string folder = makeTempFolder();
     const std::string path = folder + "/fixture.tif";
     TIFF* file = TIFFOpen(path.c_str(), "w");
     TIFFSetField(file, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
     TIFFSetField(file, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 3);
+    const int samples = associatedAlpha ? 4 : 3;
+    TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
+    if (associatedAlpha) {
+        uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(file, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
     TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 1);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * samples);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
-            row[x * 3] = (p >> 16) & 0xFF, row[x * 3 + 1] = (p >> 8) & 0xFF, row[x * 3 + 2] = p & 0xFF;
+            uint8_t* out = &row[static_cast<size_t>(x) * samples];
+            out[0] = (p >> 16) & 0xFF, out[1] = (p >> 8) & 0xFF, out[2] = p & 0xFF;
+            if (associatedAlpha) out[3] = p >> 24;
         }
         TIFFWriteScanline(file, row.data(), static_cast<uint32_t>(y), 0);
     }

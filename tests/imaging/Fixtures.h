@@ -16,7 +16,7 @@ Bytes jpeg(int width, int height, const std::vector<uint32_t>& pixels, int quali
 // Indexed: palette of 0xRRGGBB, one index per pixel; transparent < 0 for none.
 Bytes gif(int width, int height, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
           int transparent, bool interlaced);
-Bytes tiff(int width, int height, const std::vector<uint32_t>& pixels);
+Bytes tiff(int width, int height, const std::vector<uint32_t>& pixels, bool associatedAlpha = false);
 // A BMP with a 40-byte header: bits 24 or 32 (BI_RGB), or 16 (X1R5G5B5 BI_RGB); rows bottom-up
 // unless topDown.
 Bytes bmp(int width, int height, const std::vector<uint32_t>& pixels, int bits, bool topDown);

@@ -71,8 +71,14 @@ bool decodeTiff(const uint8_t* data, size_t size, DecodedImage& image) {
         ok = TIFFReadRGBAImageOriented(tiff, width, height, image.pixels.data(), ORIENTATION_TOPLEFT, 1) == 1;
     }
     if (ok) {
-        // libtiff packs A,B,G,R from the top byte down; we keep A,R,G,B.
-        for (uint32_t& p : image.pixels) p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        // libtiff packs A,B,G,R from the top byte down; we keep A,R,G,B. A file with associated
+        // alpha is passed through as it is, and may hold colours brighter than their alpha, which
+        // premultiplied pixels cannot be (blending them would overflow): they are held at it.
+        for (uint32_t& p : image.pixels) {
+            uint32_t alpha = p >> 24;
+            uint32_t red = std::min(p & 0xFFu, alpha), green = std::min((p >> 8) & 0xFFu, alpha), blue = std::min((p >> 16) & 0xFFu, alpha);
+            p = (alpha << 24) | (red << 16) | (green << 8) | blue;
+        }
         image.hasAlpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 1 && extraCount > 0;
         float xResolution = 0, yResolution = 0;
         uint16_t unit = RESUNIT_INCH;
