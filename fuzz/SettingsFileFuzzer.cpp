@@ -31,8 +31,24 @@ SectionMap scalarSections(const Settings& settings) {
     return sections;
 }
 
-void report(const char* what, SettingsOwner eFirst, SettingsOwner eSecond) {
+// Names the first key whose value differs, so a finding says what went wrong.
+void report(const char* what, SettingsOwner eFirst, SettingsOwner eSecond, const SectionMap& before, const SectionMap& after) {
     std::fprintf(stderr, "settings fuzzer: %s (written by %d, read by %d)\n", what, static_cast<int>(eFirst), static_cast<int>(eSecond));
+    for (const auto& [section, keys] : before) {
+        for (const auto& [key, value] : keys) {
+            auto found = after.find(section);
+            const ChCtring* other = nullptr;
+            if (found != after.end()) {
+                auto entry = found->second.find(key);
+                if (entry != found->second.end()) other = &entry->second;
+            }
+            if (other == nullptr || *other != value) {
+                std::fprintf(stderr, "  [%ls] %ls: \"%ls\" then \"%ls\"\n", section.c_str(), key.c_str(), value.c_str(),
+                             other ? other->c_str() : L"(missing)");
+                std::abort();
+            }
+        }
+    }
     std::abort();
 }
 
@@ -53,11 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first.load();
         Settings second(eSecond);
         second.load();
-        if (scalarSections(first) != scalarSections(second)) report("a setting changed when read back", eFirst, eSecond);
+        if (scalarSections(first) != scalarSections(second))
+            report("a setting changed when read back", eFirst, eSecond, scalarSections(first), scalarSections(second));
         // Once normalised, the file stays as it is, lists included.
         Settings third(eFirst);
         third.load();
-        if (third.sections() != second.sections()) report("a normalised file changed when read again", eSecond, eFirst);
+        if (third.sections() != second.sections())
+            report("a normalised file changed when read again", eSecond, eFirst, second.sections(), third.sections());
     }
     return 0;
 }

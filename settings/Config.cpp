@@ -2,6 +2,7 @@
 #include "settings/Config.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -17,7 +18,10 @@ bool isWhitespace(int ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch 
 bool isLineEnd(int ch) { return ch == '\r' || ch == '\n'; }
 
 // Bytes read from the file become text through the ANSI code page.
-ChCtring fromBytes(const std::string& bytes) {
+// A text of the file ends at a NUL byte, as the programs' strings do: kept inside a name or value,
+// it would hide the rest when the text is written back.
+ChCtring fromBytes(std::string bytes) {
+    bytes.resize(std::strlen(bytes.c_str()));
     int nLength = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(static_cast<size_t>(nLength), L'\0');
     if (nLength > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), nLength);

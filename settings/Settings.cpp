@@ -266,9 +266,11 @@ void Settings::fromSections() {
     readWord(*this, kScrollTypeKey);
     for (const auto& row : kRemoveActionKeys) readWord(*this, row);
     for (const SkinKey& row : kSkinKeys) {
-        bool bSet = hasKey(L"Config", row.szName) && value(L"Config", row.szName).toLower() != ChCtring(L"off");
+        // A skin without a file name is none: written back empty, its line would read as the next.
+        const ChCtring& sName = value(L"Config", row.szName);
+        bool bSet = hasKey(L"Config", row.szName) && !sName.isEmpty() && sName.toLower() != ChCtring(L"off");
         this->*row.pFlag = bSet;
-        this->*row.pName = bSet ? value(L"Config", row.szName) : ChCtring();
+        this->*row.pName = bSet ? sName : ChCtring();
     }
     readWord(*this, kBppKey);
     setBitsPerPixel();

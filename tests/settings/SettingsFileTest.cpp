@@ -44,6 +44,7 @@ TEST_F(SettingsFileTest, ReaderHandlesTheGrammarsHardCases) {
         {"a header cut by the end of the file", "[S]\nk = v\n[Unclosed", {{L"S", {{L"k", L"v"}}}}},
         {"a window name with = is cut at the first =", "[Exclude windows]\nA=B = Exclude\n", {{L"Exclude windows", {{L"A", L"B = Exclude"}}}}},
         {"ANSI bytes", "[S]\ncaf\xE9 = \x80\n", {{L"S", {{L"caf\x00E9", L"\x20AC"}}}}},
+        {"a NUL byte ends a key or value", std::string("[S]\nk = v\0w\nj\0i = x\n", 20), {{L"S", {{L"j", L"x"}, {L"k", L"v"}}}}},
     };
     std::string path = hostSettingsPath();
     for (const Case& c : cases) EXPECT_EQ(parsed(*this, c.bytes, path), c.expected) << c.name;
@@ -74,6 +75,22 @@ TEST_F(SettingsFileTest, LoadRewritesTheFileInNormalisedForm) {
     // Reading the normalised file back changes nothing.
     loaded(text.c_str());
     EXPECT_EQ(readSettings(), text);
+}
+
+// A skin line whose value is no name at all (here cut by a NUL byte) is no skin: written back as
+// an empty value, it would take the next line for its value when read again.
+TEST_F(SettingsFileTest, ASkinWithoutAFileNameIsNoneAndTheRewriteKeepsTheNextKey) {
+    for (SettingsOwner eOwner : {SettingsOwner::Taskreel, SettingsOwner::TaskreelConfig}) {
+        writeSettings(std::string("[Config]\nBackSkin =\0\0 On\nBackSkinOpacity = 30\n", 46));
+        Settings first(eOwner);
+        first.load();  // reads, and writes the file back in normalised form
+        EXPECT_FALSE(first.m_bBackSkin);
+        Settings again(eOwner);
+        again.load();
+        EXPECT_FALSE(again.m_bBackSkin);
+        EXPECT_EQ(again.m_nBackSkinOpacity, 30);
+        EXPECT_NE(readSettings().find("BackSkin = Off\nBackSkinOpacity = 30\n"), std::string::npos) << readSettings();
+    }
 }
 
 TEST_F(SettingsFileTest, NoFileIsCreatedFromEachProgramsResetValues) {
