@@ -74,7 +74,8 @@ void readXResources(Display* display, pid_t pid, ProcessSample& sample) {
     sample.xClients = sample.xResources = sample.pixmapKb = 0;
     for (long i = 0; i < count; ++i) {
         if (XResGetClientPid(&values[i]) != pid) continue;
-        XID client = values[i].spec.client;
+        const auto& [id, length, value] = values[i];  // the client's id, then what was asked of it
+        XID client = id.client;
         ++sample.xClients;
         int types = 0;
         XResType* kinds = nullptr;
