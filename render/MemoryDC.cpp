@@ -6,7 +6,6 @@
 #include "device/kernel.h"
 
 #include "diagnostics/Log.h"
-#include "render/OpenGLBinding.h"
 
 ChMemoryDC::ChMemoryDC(ChMemoryDC&& other) noexcept
     : m_hDC(std::exchange(other.m_hDC, nullptr)), m_hBitmap(std::exchange(other.m_hBitmap, nullptr)),
@@ -33,14 +32,13 @@ bool ChMemoryDC::createBitmap(int nWidth, int nHeight, int nBitsPerPixel) {
     return m_hBitmap != nullptr;
 }
 
-bool ChMemoryDC::createDib(int nWidth, int nHeight) {
-    m_hBitmap = createScreenshotDib(m_hDC, nWidth, nHeight, &m_pBits);
-    if (!m_hBitmap) m_pBits = nullptr;
-    return m_hBitmap != nullptr;
-}
+bool ChMemoryDC::createDib(int nWidth, int nHeight) { return createDib16(nWidth, nHeight, false); }
 
-bool ChMemoryDC::createTexelDib(int nWidth, int nHeight) {
-    // The header with its three colour masks, as BI_BITFIELDS wants them right after it.
+bool ChMemoryDC::createTexelDib(int nWidth, int nHeight) { return createDib16(nWidth, nHeight, true); }
+
+// A 16-bit DIB section with positive height (stored bottom-up): X1R5G5B5 (BI_RGB), or R5G6B5
+// through BI_BITFIELDS with its three colour masks right after the header.
+bool ChMemoryDC::createDib16(int nWidth, int nHeight, bool bR5G6B5) {
     struct {
         BITMAPINFOHEADER header;
         DWORD adwMasks[3];
@@ -50,14 +48,18 @@ bool ChMemoryDC::createTexelDib(int nWidth, int nHeight) {
     info.header.biHeight = nHeight;
     info.header.biPlanes = 1;
     info.header.biBitCount = 16;
-    info.header.biCompression = BI_BITFIELDS;
-    info.adwMasks[0] = 0xF800;
-    info.adwMasks[1] = 0x07E0;
-    info.adwMasks[2] = 0x001F;
+    info.header.biCompression = bR5G6B5 ? BI_BITFIELDS : BI_RGB;
+    if (bR5G6B5) {
+        info.adwMasks[0] = 0xF800;
+        info.adwMasks[1] = 0x07E0;
+        info.adwMasks[2] = 0x001F;
+    }
     m_hBitmap = CreateDIBSection(m_hDC, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &m_pBits, nullptr, 0);
     if (!m_hBitmap) m_pBits = nullptr;
     return m_hBitmap != nullptr;
 }
+
+
 
 bool ChMemoryDC::select() {
     m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);

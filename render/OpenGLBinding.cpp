@@ -56,14 +56,3 @@ void unloadOpenGL() {
     s_gles.glTexEnvx = nullptr;
     log(L"OpenGL library unloaded\n");
 }
-
-HBITMAP createScreenshotDib(HDC hDC, int nWidth, int nHeight, void** ppBits) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = nWidth;
-    info.bmiHeader.biHeight = nHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 16;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(hDC, &info, DIB_RGB_COLORS, ppBits, nullptr, 0);
-}

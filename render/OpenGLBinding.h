@@ -29,7 +29,3 @@ extern GlesEntryPoints s_gles;
 bool loadOpenGL();
 // Frees the library. Called by ChOpenGLBackEnd::destroyOpenGL.
 void unloadOpenGL();
-
-// A 16-bit BI_RGB DIB section of that size with positive height, so stored bottom-up: the form
-// in which screenshots reach the texture upload. NULL (with the last error) on failure.
-HBITMAP createScreenshotDib(HDC hDC, int nWidth, int nHeight, void** ppBits);

@@ -18,6 +18,7 @@
 #include "device/gdi.h"
 #include "device/user.h"
 #include "render/GlesMath.h"
+#include "render/MemoryDC.h"
 #include "render/OpenGLBinding.h"
 #include "settings/Config.h"
 #include "support/DeviceSession.h"
@@ -130,11 +131,9 @@ protected:
     // A screenshot-shaped picture drawn with GDI into the 16-bit bottom-up DIB section the back end
     // captures into: quadrants red (top left), green (top right), blue (bottom left), white.
     GLuint uploadQuadrantPicture() {
-        HDC memory = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        HBITMAP dib = createScreenshotDib(memory, kWidth, kHeight, &bits);
-        EXPECT_NE(dib, nullptr);
-        HGDIOBJ old = SelectObject(memory, dib);
+        ChMemoryDC picture;
+        EXPECT_TRUE(picture.createDibSelected(kWidth, kHeight));
+        HDC memory = picture.dc();
         const struct {
             RECT area;
             COLORREF colour;
@@ -148,10 +147,7 @@ protected:
             DeleteObject(brush);
         }
         std::vector<uint16_t> texels(static_cast<size_t>(kTextureWidth) * kTextureHeight, 0);
-        gles::convertToTexels(static_cast<const uint16_t*>(bits), kWidth, kHeight, texels.data(), kTextureWidth);
-        SelectObject(memory, old);
-        DeleteObject(dib);
-        DeleteDC(memory);
+        gles::convertToTexels(static_cast<const uint16_t*>(picture.bits()), kWidth, kHeight, texels.data(), kTextureWidth);
 
         GLuint texture = 0;
         s_gles.glGenTextures(1, &texture);
