@@ -26,6 +26,38 @@ namespace {
 using taskreel::test::DeviceOptions;
 using taskreel::test::DeviceSession;
 
+// A top-down R5G6B5 DIB section in a memory DC of its own: what a screen read lands in.
+class R5G6B5Copy {
+public:
+    R5G6B5Copy(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_memory(CreateCompatibleDC(nullptr)) {
+        struct {
+            BITMAPINFOHEADER header;
+            DWORD masks[3];
+        } info{{sizeof(BITMAPINFOHEADER), nWidth, -nHeight, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
+        m_bitmap = CreateDIBSection(m_memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+        m_old = SelectObject(m_memory, m_bitmap);
+    }
+    ~R5G6B5Copy() {
+        SelectObject(m_memory, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_memory);
+    }
+    // Copies the area at (x, y) of `source`; the first pixel is marked first, so a copy that did
+    // not happen shows.
+    bool read(HDC source, int x, int y) {
+        static_cast<uint16_t*>(m_pBits)[0] = 0x1234;
+        return BitBlt(m_memory, 0, 0, m_nWidth, m_nHeight, source, x, y, SRCCOPY);
+    }
+    uint16_t pixel(int x, int y) const { return static_cast<const uint16_t*>(m_pBits)[y * m_nWidth + x]; }
+
+private:
+    int m_nWidth, m_nHeight;
+    HDC m_memory;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void* m_pBits = nullptr;
+};
+
 class WindowDc : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -106,19 +138,11 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
     // The screen DC reads the root window: the square shows at the window's place.
     HDC screen = GetDC(nullptr);
     ASSERT_NE(screen, nullptr);
-    struct {
-        BITMAPINFOHEADER header;
-        DWORD masks[3];
-    } info{{sizeof(BITMAPINFOHEADER), 4, -4, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP capture = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, capture);
-    ASSERT_TRUE(BitBlt(memory, 0, 0, 4, 4, screen, 10 + 1, 20 + 1, SRCCOPY));
-    EXPECT_EQ(static_cast<const uint16_t*>(bits)[0], 0xF800);
-    SelectObject(memory, old);
-    DeleteObject(capture);
-    DeleteDC(memory);
+    {
+        R5G6B5Copy copy(4, 4);
+        ASSERT_TRUE(copy.read(screen, 10 + 1, 20 + 1));
+        EXPECT_EQ(copy.pixel(0, 0), 0xF800);
+    }
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "released with the wrong window";
     EXPECT_EQ(ReleaseDC(hwnd(), dc), 1);
@@ -130,18 +154,10 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
 // new bottom-right corner, outside the old screen in every step.
 TEST_F(WindowDc, AScreenReadAfterTheScreenChangedSizeSeesTheWholeNewScreen) {
     Window root = DefaultRootWindow(m_display);
-    struct {
-        BITMAPINFOHEADER header;
-        DWORD masks[3];
-    } info{{sizeof(BITMAPINFOHEADER), 1, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP capture = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, capture);
+    R5G6B5Copy copy(1, 1);
     auto screenPixel = [&](HDC screen, int x, int y) {
-        static_cast<uint16_t*>(bits)[0] = 0x1234;
-        EXPECT_TRUE(BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY));
-        return static_cast<const uint16_t*>(bits)[0];
+        EXPECT_TRUE(copy.read(screen, x, y));
+        return copy.pixel(0, 0);
     };
     HDC kept = GetDC(nullptr);
     ASSERT_NE(kept, nullptr);
@@ -169,27 +185,16 @@ TEST_F(WindowDc, AScreenReadAfterTheScreenChangedSizeSeesTheWholeNewScreen) {
     EXPECT_EQ(ReleaseDC(nullptr, kept), 1);
     XMoveWindow(m_display, m_window, 10, 20);
     XSync(m_display, False);
-    SelectObject(memory, old);
-    DeleteObject(capture);
-    DeleteDC(memory);
 }
 
 // A screen DC's buffer outlives the DC for the thread's next one: each screen DC, one after the
 // other or two at once, still reads what the screen shows at the moment it is read.
 TEST_F(WindowDc, EachScreenDcReadsTheScreenAsItIsNow) {
-    // The pixel of the window's corner as a screen DC sees it, through a 1x1 R5G6B5 DIB.
-    struct {
-        BITMAPINFOHEADER header;
-        DWORD masks[3];
-    } info{{sizeof(BITMAPINFOHEADER), 1, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP capture = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, capture);
+    // The pixel of the window's corner as a screen DC sees it.
+    R5G6B5Copy copy(1, 1);
     auto screenPixel = [&](HDC screen) {
-        static_cast<uint16_t*>(bits)[0] = 0x1234;
-        EXPECT_TRUE(BitBlt(memory, 0, 0, 1, 1, screen, 10 + 2, 20 + 2, SRCCOPY));
-        return static_cast<const uint16_t*>(bits)[0];
+        EXPECT_TRUE(copy.read(screen, 10 + 2, 20 + 2));
+        return copy.pixel(0, 0);
     };
     // The window painted by this test's own connection, as another application would.
     auto paintWindow = [&](unsigned long pixel) {
@@ -216,9 +221,6 @@ TEST_F(WindowDc, EachScreenDcReadsTheScreenAsItIsNow) {
     EXPECT_EQ(screenPixel(first), 0x001Fu);
     EXPECT_EQ(ReleaseDC(nullptr, first), 1);
     EXPECT_EQ(ReleaseDC(nullptr, second), 1);
-    SelectObject(memory, old);
-    DeleteObject(capture);
-    DeleteDC(memory);
 }
 
 // Draws what the programs draw (a dark fill, a stretched picture, a blended panel, Courier text,
