@@ -189,10 +189,14 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     // Without a switcher, Apply only writes.
     ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
     EXPECT_EQ(switcher->waitForExit(10000), 0);
+    // The closed program's page has left the screen, so that the page seen next is the new one's.
+    ASSERT_TRUE(waitUntil([&] { return !layout.screenShows(0, kCloseOnDeactivate); }, std::chrono::seconds(10)));
     config = startConfig(install);
     // The items above the switch (which now shows the applied setting) as the page opens.
     ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate); }, std::chrono::seconds(10)));
     tap(finger, layout.switchCentre(kCloseOnDeactivate));
+    // Turned off, the switch shows the default face again.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate + 1); }, std::chrono::seconds(10)));
     tap(finger, layout.barButton(kBarApply));
     EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = Off\n") != std::string::npos; }));
     EXPECT_EQ(switcherWindow(), nullptr);
@@ -285,6 +289,8 @@ TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     ASSERT_NE(configWindow(), nullptr);
     Layout layout;
     Finger finger;
+    // Taps go to the page once it is on the screen, where the program has placed its window.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const int B = s_geometry.m_nBottomBarHeight;
     const int nPanel = W == 480 ? 144 : 90;
     const RECT rcPlaced{0, S - B - nPanel, W, S - B};
@@ -337,6 +343,8 @@ TEST_F(ConfigProgram, LosingTheForegroundClosesThePanel) {
     ASSERT_NE(configWindow(), nullptr);
     Layout layout;
     Finger finger;
+    // Taps go to the page once it is on the screen, where the program has placed its window.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const int B = s_geometry.m_nBottomBarHeight;
     const RECT rcPlaced{0, 800 - B - 144, 480, 800 - B};
     tap(finger, layout.fieldCentre(2));
@@ -362,6 +370,8 @@ TEST_F(ConfigProgram, AProgramPickedForTheWaitAppsListGoesThere) {
     ASSERT_NE(configWindow(), nullptr);
     Layout layout(install.folder() + "/Taskreel.ini.txt");
     Finger finger;
+    // Taps go to the page once it is on the screen, where the program has placed its window.
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const auto& items = layout.page().items();
     auto screen = [] {
         auto canvas = std::make_unique<Canvas>(480, 800);
