@@ -1,11 +1,15 @@
 // Watches the device's screen from outside, the way a person sees it, for the invoke benchmark.
 //
-//   invoke_probe show [--threshold F] [--timeout-ms N] [--keep] -- PROGRAM [ARGS...]
-//       Reads the screen, starts PROGRAM, and reads the screen again (through MIT-SHM, as fast as
-//       the server answers) until at least F (default 0.2) of its pixels differ from the first
-//       reading. Prints "shown_ms=T exit_ms=E": T from the start of PROGRAM to that screen, E when
-//       PROGRAM ended by itself (-1 while it still ran). PROGRAM is stopped afterwards unless
-//       --keep is given (a second start of the switcher ends by itself; a peer switcher does not).
+//   invoke_probe show [--threshold F] [--timeout-ms N] [--keep] [--busy] -- PROGRAM [ARGS...]
+//       Reads the screen, starts PROGRAM, and reads the screen again (through MIT-SHM) each time the
+//       server reports that something was drawn (DAMAGE on the root window), until at least F
+//       (default 0.2) of its pixels differ from the first reading. Prints "shown_ms=T exit_ms=E": T
+//       from the start of PROGRAM to that screen, E when PROGRAM ended by itself (-1 while it still
+//       ran). PROGRAM is stopped afterwards unless --keep is given (a second start of the switcher
+//       ends by itself; a peer switcher does not). Reading only after a drawing keeps the probe
+//       from loading the machine it measures: reading as fast as the server answers took one of the
+//       two cores and much of the X server, and slowed most what involves several processes.
+//       --busy reads as fast as the server answers, as before.
 //   invoke_probe still [--tolerance F] [--timeout-ms N]
 //       Waits until two readings 100 ms apart differ in less than F (default 0.01) of the pixels,
 //       so that the next measurement starts from a settled screen. Prints "settled_ms=T".
@@ -16,12 +20,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +71,30 @@ public:
         return attached;
     }
 
+    // Asks the server to report drawing anywhere on the screen; false without DAMAGE.
+    bool watchDrawing() {
+        int eventBase = 0, errorBase = 0;
+        if (!XDamageQueryExtension(m_display, &eventBase, &errorBase)) return false;
+        m_damageEvent = eventBase + XDamageNotify;
+        m_damage = XDamageCreate(m_display, m_root, XDamageReportNonEmpty);
+        XSync(m_display, False);
+        return m_damage != 0;
+    }
+
+    // Waits up to `ms` for a drawing (or for `otherFd` to become readable); true after a drawing,
+    // whose region is cleared so that the next drawing is reported again.
+    bool waitForDrawing(int ms, int otherFd) {
+        bool drawn = takeDrawingEvents();
+        if (!drawn) {
+            pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {otherFd, POLLIN, 0}};
+            if (::poll(fds, otherFd >= 0 ? 2 : 1, ms) > 0) drawn = takeDrawingEvents();
+        }
+        if (drawn) XDamageSubtract(m_display, m_damage, None, None);
+        return drawn;
+    }
+
     ~ScreenReader() {
+        if (m_damage) XDamageDestroy(m_display, m_damage);
         if (m_image) {
             XShmDetach(m_display, &m_shm);
             XDestroyImage(m_image);
@@ -84,8 +115,20 @@ public:
     int bytesPerPixel() const { return m_image->bits_per_pixel / 8; }
 
 private:
+    bool takeDrawingEvents() {
+        bool drawn = false;
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == m_damageEvent) drawn = true;
+        }
+        return drawn;
+    }
+
     Display* m_display = nullptr;
     Window m_root = 0;
+    Damage m_damage = 0;
+    int m_damageEvent = 0;
     XImage* m_image = nullptr;
     XShmSegmentInfo m_shm{};
 };
@@ -116,6 +159,7 @@ struct Options {
     double share = -1;
     int timeoutMs = 5000;
     bool keep = false;
+    bool busy = false;
     int commandIndex = -1;
 };
 
@@ -126,6 +170,7 @@ Options parseOptions(int argc, char** argv, int first) {
         if ((word == "--threshold" || word == "--tolerance") && i + 1 < argc) options.share = std::atof(argv[++i]);
         else if (word == "--timeout-ms" && i + 1 < argc) options.timeoutMs = std::atoi(argv[++i]);
         else if (word == "--keep") options.keep = true;
+        else if (word == "--busy") options.busy = true;
         else if (word == "--") {
             options.commandIndex = i + 1;
             break;
@@ -147,12 +192,23 @@ int show(int argc, char** argv) {
         std::fprintf(stderr, "invoke_probe: cannot read the screen of DISPLAY\n");
         return 1;
     }
+    if (!options.busy && !reader.watchDrawing()) {
+        std::fprintf(stderr, "invoke_probe: the X server has no DAMAGE extension; use --busy\n");
+        return 1;
+    }
     Clock::time_point start = Clock::now();
     pid_t child = startProgram(argv + options.commandIndex);
+    // Readable once the child has ended, so that its end wakes the wait for a drawing.
+    int childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     double exitMs = -1, shownMs = -1;
     while (millisecondsSince(start) < options.timeoutMs) {
         int status = 0;
         if (exitMs < 0 && waitpid(child, &status, WNOHANG) == child) exitMs = millisecondsSince(start);
+        if (!options.busy) {
+            const int remaining = options.timeoutMs - static_cast<int>(millisecondsSince(start));
+            // Until the child ended its descriptor wakes the wait; afterwards only drawing does.
+            if (!reader.waitForDrawing(std::max(remaining, 0), exitMs < 0 ? childFd : -1)) continue;
+        }
         if (!reader.grab(now)) break;
         if (changedShare(before, now, reader.pixelCount(), reader.bytesPerPixel()) >= options.share) {
             shownMs = millisecondsSince(start);
@@ -168,6 +224,7 @@ int show(int argc, char** argv) {
             exitMs = millisecondsSince(start);
         }
     }
+    if (childFd >= 0) close(childFd);
     std::printf("shown_ms=%.2f exit_ms=%.2f\n", shownMs, exitMs);
     return shownMs < 0 ? 1 : 0;
 }
