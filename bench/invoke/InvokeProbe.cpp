@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,11 +134,31 @@ private:
     XShmSegmentInfo m_shm{};
 };
 
+template <typename Pixel>
+size_t countChanged(const char* a, const char* b, size_t bytes) {
+    size_t changed = 0;
+    for (size_t i = 0; i + sizeof(Pixel) <= bytes; i += sizeof(Pixel)) {
+        Pixel p, q;
+        std::memcpy(&p, a + i, sizeof(Pixel));
+        std::memcpy(&q, b + i, sizeof(Pixel));
+        changed += p != q ? 1 : 0;
+    }
+    return changed;
+}
+
+// The share of pixels that differ. The probe's own reading time is part of every figure, so the
+// common depths compare whole pixels at once rather than byte strings.
 double changedShare(const std::vector<char>& a, const std::vector<char>& b, int pixels, int bytesPerPixel) {
     if (a.size() != b.size() || pixels <= 0) return 1.0;
     size_t changed = 0;
-    for (size_t i = 0; i + bytesPerPixel <= a.size(); i += bytesPerPixel)
-        if (std::memcmp(&a[i], &b[i], bytesPerPixel) != 0) ++changed;
+    if (bytesPerPixel == 2) {
+        changed = countChanged<uint16_t>(a.data(), b.data(), a.size());
+    } else if (bytesPerPixel == 4) {
+        changed = countChanged<uint32_t>(a.data(), b.data(), a.size());
+    } else {
+        for (size_t i = 0; i + bytesPerPixel <= a.size(); i += bytesPerPixel)
+            if (std::memcmp(&a[i], &b[i], bytesPerPixel) != 0) ++changed;
+    }
     return static_cast<double>(changed) / pixels;
 }
 
