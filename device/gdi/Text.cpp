@@ -6,6 +6,9 @@
 // Sizes follow the handheld: a positive height is the cell height, which the font's Windows
 // ascent and descent (OS/2 usWinAscent and usWinDescent) divide into ascent and descent, so a
 // metric-compatible face lays out exactly as the original would. Every line is one cell high.
+//
+// FreeType and fontconfig are opened when the first font is (device/library.h). Without either,
+// no font opens: text calls fail as for a font that does not resolve, and nothing is drawn.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -20,8 +23,43 @@
 
 #include "Composite.h"
 #include "device/host.h"
+#include "device/library.h"
 
 namespace device::gdi {
+
+namespace {
+
+#define DEVICE_GDI_FREETYPE_FUNCTIONS(X)                                                                     \
+    X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Get_Sfnt_Table) X(FT_Set_Char_Size)              \
+    X(FT_Get_Char_Index) X(FT_Load_Char) X(FT_Render_Glyph)
+#define DEVICE_GDI_FONTCONFIG_FUNCTIONS(X)                                                                   \
+    X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternCreate) X(FcPatternDestroy)       \
+    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternAddString) X(FcPatternAddInteger)                \
+    X(FcPatternAddBool) X(FcPatternAddCharSet) X(FcWeightFromOpenType) X(FcCharSetCreate) X(FcCharSetDestroy) \
+    X(FcCharSetAddChar)
+
+struct LibFreeType {
+    DEVICE_GDI_FREETYPE_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
+    void bind(SystemLibrary& library) { DEVICE_GDI_FREETYPE_FUNCTIONS(DEVICE_LIBRARY_BIND) }
+};
+
+struct LibFontconfig {
+    DEVICE_GDI_FONTCONFIG_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
+    void bind(SystemLibrary& library) { DEVICE_GDI_FONTCONFIG_FUNCTIONS(DEVICE_LIBRARY_BIND) }
+};
+
+// Both libraries, opened and bound once; false when either cannot be used.
+bool fontLibrariesBound() {
+    return bindOnce<LibFreeType>(TASKREEL_FREETYPE_LIBRARY) != nullptr &&
+           bindOnce<LibFontconfig>(TASKREEL_FONTCONFIG_LIBRARY) != nullptr;
+}
+
+// Every path to a FreeType or fontconfig call starts at openFace, which goes no further when
+// fontLibrariesBound() is false, so these take the libraries as bound.
+const LibFreeType& ft() { return *bindOnce<LibFreeType>(TASKREEL_FREETYPE_LIBRARY); }
+const LibFontconfig& fc() { return *bindOnce<LibFontconfig>(TASKREEL_FONTCONFIG_LIBRARY); }
+
+}  // namespace
 
 struct Glyph {
     pixman_image_t* mask = nullptr;  // a8; NULL for blank glyphs
@@ -37,8 +75,8 @@ struct FontFace {
         for (auto& entry : glyphs)
             if (entry.second.mask != nullptr) pixman_image_unref(entry.second.mask);
         for (auto& entry : fallbacks)
-            if (entry.second != nullptr) FT_Done_Face(entry.second);
-        if (face != nullptr) FT_Done_Face(face);
+            if (entry.second != nullptr) ft().FT_Done_Face(entry.second);
+        if (face != nullptr) ft().FT_Done_Face(face);
     }
     FT_Face face = nullptr;
     FT_F26Dot6 emSize = 0;  // 26.6 pixels
@@ -58,7 +96,8 @@ FT_Library g_library = nullptr;
 
 bool ensureLibrary() {
     if (g_library != nullptr) return true;
-    if (FT_Init_FreeType(&g_library) != 0) {
+    if (!fontLibrariesBound()) return false;
+    if (ft().FT_Init_FreeType(&g_library) != 0) {
         g_library = nullptr;
         return false;
     }
@@ -67,19 +106,19 @@ bool ensureLibrary() {
 
 // The file of the installed font that fontconfig matches best to a pattern. Destroys the pattern.
 bool matchFile(FcPattern* pattern, std::string* file, int* index) {
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc().FcFontMatch(nullptr, pattern, &result);
+    fc().FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     FcChar8* path = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
+    bool ok = fc().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
     if (ok) {
         *file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+        if (fc().FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     }
-    FcPatternDestroy(match);
+    fc().FcPatternDestroy(match);
     return ok;
 }
 
@@ -88,15 +127,15 @@ bool matchFile(FcPattern* pattern, std::string* file, int* index) {
 bool resolveFile(const LOGFONTW& logFont, std::string* file, int* index) {
     std::wstring face(logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, L'\0'));
     std::string family = face.empty() ? std::string("sans-serif") : toUtf8(face);
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fc().FcPatternCreate();
     if (pattern == nullptr) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     const int weight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(logFont.lfWeight);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc().FcPatternAddInteger(pattern, FC_WEIGHT, fc().FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+    fc().FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if ((logFont.lfPitchAndFamily & 3) == FIXED_PITCH || (logFont.lfPitchAndFamily & 0xF0) == FF_MODERN)
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        fc().FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    fc().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     return matchFile(pattern, file, index);
 }
 
@@ -105,7 +144,7 @@ FontFace* openFace(const LOGFONTW& logFont) {
     int index = 0;
     if (!ensureLibrary() || !resolveFile(logFont, &file, &index)) return nullptr;
     auto* font = new FontFace;
-    if (FT_New_Face(g_library, file.c_str(), index, &font->face) != 0) {
+    if (ft().FT_New_Face(g_library, file.c_str(), index, &font->face) != 0) {
         font->face = nullptr;
         delete font;
         return nullptr;
@@ -113,7 +152,7 @@ FontFace* openFace(const LOGFONTW& logFont) {
     FT_Face face = font->face;
     double cellUnits = static_cast<double>(face->ascender - face->descender);
     double ascentUnits = face->ascender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (auto* os2 = static_cast<TT_OS2*>(ft().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
         cellUnits = os2->usWinAscent + os2->usWinDescent;
         ascentUnits = os2->usWinAscent;
@@ -134,7 +173,7 @@ FontFace* openFace(const LOGFONTW& logFont) {
     font->descent = font->cellHeight - font->ascent;
     font->antialiased = logFont.lfQuality != NONANTIALIASED_QUALITY;
     font->emSize = static_cast<FT_F26Dot6>(std::lround(emPixels * 64));
-    if (FT_Set_Char_Size(face, 0, font->emSize, 72, 72) != 0) {
+    if (ft().FT_Set_Char_Size(face, 0, font->emSize, 72, 72) != 0) {
         delete font;
         return nullptr;
     }
@@ -145,35 +184,35 @@ FontFace* openFace(const LOGFONTW& logFont) {
 // titles can hold anything). fontconfig picks it by coverage; it is drawn at the same em size, so
 // it sits on the same baseline. NULL when no installed font has the character.
 FT_Face fallbackFace(FontFace& font, char32_t code) {
-    FcCharSet* wanted = FcCharSetCreate();
-    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = fc().FcCharSetCreate();
+    FcPattern* pattern = fc().FcPatternCreate();
     if (wanted == nullptr || pattern == nullptr) {
-        if (wanted != nullptr) FcCharSetDestroy(wanted);
-        if (pattern != nullptr) FcPatternDestroy(pattern);
+        if (wanted != nullptr) fc().FcCharSetDestroy(wanted);
+        if (pattern != nullptr) fc().FcPatternDestroy(pattern);
         return nullptr;
     }
-    FcCharSetAddChar(wanted, code);
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc().FcCharSetAddChar(wanted, code);
+    fc().FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    fc().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     std::string file;
     int index = 0;
     bool found = matchFile(pattern, &file, &index);
-    FcCharSetDestroy(wanted);
+    fc().FcCharSetDestroy(wanted);
     FT_Face face = nullptr;
     if (found) {
         auto known = font.fallbacks.find(file);
         if (known != font.fallbacks.end()) {
             face = known->second;
         } else {
-            if (FT_New_Face(g_library, file.c_str(), index, &face) != 0 ||
-                FT_Set_Char_Size(face, 0, font.emSize, 72, 72) != 0) {
-                if (face != nullptr) FT_Done_Face(face);
+            if (ft().FT_New_Face(g_library, file.c_str(), index, &face) != 0 ||
+                ft().FT_Set_Char_Size(face, 0, font.emSize, 72, 72) != 0) {
+                if (face != nullptr) ft().FT_Done_Face(face);
                 face = nullptr;
             }
             font.fallbacks.emplace(file, face);
         }
     }
-    return face != nullptr && FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
+    return face != nullptr && ft().FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
 }
 
 const Glyph& glyphOf(FontFace& font, char32_t code) {
@@ -181,11 +220,11 @@ const Glyph& glyphOf(FontFace& font, char32_t code) {
     if (found != font.glyphs.end()) return found->second;
     Glyph glyph;
     FT_Face face = font.face;
-    if (code >= 0x20 && FT_Get_Char_Index(face, code) == 0)
+    if (code >= 0x20 && ft().FT_Get_Char_Index(face, code) == 0)
         if (FT_Face other = fallbackFace(font, code)) face = other;
     const FT_Int32 loadFlags = FT_LOAD_DEFAULT | (font.antialiased ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
-    if (FT_Load_Char(face, code, loadFlags) == 0 &&
-        FT_Render_Glyph(face->glyph, font.antialiased ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO) == 0) {
+    if (ft().FT_Load_Char(face, code, loadFlags) == 0 &&
+        ft().FT_Render_Glyph(face->glyph, font.antialiased ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO) == 0) {
         FT_GlyphSlot slot = face->glyph;
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         glyph.left = slot->bitmap_left;

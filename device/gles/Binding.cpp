@@ -26,7 +26,6 @@
 // (device/x11.h), whose code this library carries.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -41,6 +40,7 @@
 
 #include "device/gles.h"
 #include "device/host.h"
+#include "device/library.h"
 #include "device/x11.h"
 
 namespace {
@@ -60,45 +60,35 @@ constexpr EGLint kSurfaceHeight = 0x3056;  // EGL_HEIGHT
 constexpr EGLint kSurfaceWidth = 0x3057;   // EGL_WIDTH
 
 struct Mesa {
-    void* egl = nullptr;
-    void* gles = nullptr;
     GetDisplayProc eglGetDisplay = nullptr;
     GetPlatformDisplayProc eglGetPlatformDisplay = nullptr;
     CreateWindowSurfaceProc eglCreateWindowSurface = nullptr;
     QuerySurfaceProc eglQuerySurface = nullptr;
     ViewportProc glViewport = nullptr;
-    decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
-    decltype(&::glTexEnvx) glTexEnvx = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
     X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
     X(glClear) X(glClearColor) X(glGetIntegerv) X(glEnable) X(glGenTextures) X(glBindTexture) X(glTexImage2D)      \
-    X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f) X(glVertexPointer) X(glDrawElements)          \
-    X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString) X(glTexCoordPointer) X(glBlendFunc) X(glDisable)
-#define DEVICE_GLES_MEMBER(name) decltype(&::name) name = nullptr;
-    DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_MEMBER)
-#undef DEVICE_GLES_MEMBER
+    X(glTexSubImage2D) X(glTexEnvx) X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f)              \
+    X(glVertexPointer) X(glDrawElements) X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString)          \
+    X(glTexCoordPointer) X(glBlendFunc) X(glDisable)
+    DEVICE_GLES_SAME_SIGNATURE(DEVICE_LIBRARY_FUNCTION)
 };
 
-template <typename Proc>
-void bind(void* library, const char* name, Proc& proc) {
-    proc = library ? reinterpret_cast<Proc>(::dlsym(library, name)) : nullptr;
-}
-
 // Mesa's libraries, opened on first use and kept for the life of the process (as this library is).
+// Each entry point is checked where it is called, so EGL works without the GL library and the
+// other way round; one that cannot be opened is reported once on standard error.
 const Mesa& mesa() {
     static const Mesa bound = [] {
         Mesa m;
-        m.egl = ::dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-        m.gles = ::dlopen("libGLESv1_CM.so.1", RTLD_NOW | RTLD_LOCAL);
-        bind(m.egl, "eglGetDisplay", m.eglGetDisplay);
-        bind(m.egl, "eglGetPlatformDisplay", m.eglGetPlatformDisplay);
-        bind(m.egl, "eglCreateWindowSurface", m.eglCreateWindowSurface);
-        bind(m.egl, "eglQuerySurface", m.eglQuerySurface);
-        bind(m.gles, "glViewport", m.glViewport);
-        bind(m.gles, "glTexSubImage2D", m.glTexSubImage2D);
-        bind(m.gles, "glTexEnvx", m.glTexEnvx);
-#define DEVICE_GLES_BIND(name) bind(#name[0] == 'e' ? m.egl : m.gles, #name, m.name);
+        device::SystemLibrary egl("libEGL.so.1");
+        device::SystemLibrary gles("libGLESv1_CM.so.1");
+        egl.bind("eglGetDisplay", m.eglGetDisplay);
+        egl.bind("eglGetPlatformDisplay", m.eglGetPlatformDisplay);
+        egl.bind("eglCreateWindowSurface", m.eglCreateWindowSurface);
+        egl.bind("eglQuerySurface", m.eglQuerySurface);
+        gles.bind("glViewport", m.glViewport);
+#define DEVICE_GLES_BIND(name) (#name[0] == 'e' ? egl : gles).bind(#name, m.name);
         DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
 #undef DEVICE_GLES_BIND
         return m;

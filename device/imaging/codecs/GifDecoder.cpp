@@ -3,6 +3,7 @@
 //
 // The record-level interface is used rather than DGifSlurp so that the frame's size is checked
 // against the logical screen before any row is read, and rows go straight into our own buffer.
+// giflib is opened on first use.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -10,10 +11,20 @@
 #include <vector>
 
 #include "ImageCodecs.h"
+#include "device/library.h"
 
 namespace device::codecs {
 
 namespace {
+
+#define DEVICE_GIF_FUNCTIONS(X)                                                                             \
+    X(DGifOpen) X(DGifGetRecordType) X(DGifGetExtension) X(DGifGetExtensionNext) X(DGifExtensionToGCB)     \
+    X(DGifGetImageDesc) X(DGifGetLine) X(DGifCloseFile)
+
+struct LibGif {
+    DEVICE_GIF_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
+    void bind(SystemLibrary& library) { DEVICE_GIF_FUNCTIONS(DEVICE_LIBRARY_BIND) }
+};
 
 struct Reader {
     const uint8_t* data;
@@ -30,22 +41,22 @@ int readBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
 }
 
 // Reads an extension; a graphics control block sets the transparent colour index.
-bool readExtension(GifFileType* gif, int* transparent) {
+bool readExtension(const LibGif& lib, GifFileType* gif, int* transparent) {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+    if (lib.DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
     while (block != nullptr) {
         if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4) {
             GraphicsControlBlock control{};
-            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) *transparent = control.TransparentColor;
+            if (lib.DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) *transparent = control.TransparentColor;
         }
-        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+        if (lib.DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
     }
     return true;
 }
 
-bool readFrame(GifFileType* gif, int transparent, DecodedImage& image) {
-    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+bool readFrame(const LibGif& lib, GifFileType* gif, int transparent, DecodedImage& image) {
+    if (lib.DGifGetImageDesc(gif) != GIF_OK) return false;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr || desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 ||
@@ -59,7 +70,7 @@ bool readFrame(GifFileType* gif, int transparent, DecodedImage& image) {
     for (int pass = 0; pass < passes; ++pass) {
         const int start = desc.Interlace ? starts[pass] : 0, step = desc.Interlace ? steps[pass] : 1;
         for (int y = start; y < desc.Height; y += step) {
-            if (DGifGetLine(gif, row.data(), desc.Width) != GIF_OK) return false;
+            if (lib.DGifGetLine(gif, row.data(), desc.Width) != GIF_OK) return false;
             const int canvasY = desc.Top + y;
             if (canvasY >= image.height) continue;
             for (int x = 0; x < desc.Width; ++x) {
@@ -79,26 +90,29 @@ bool readFrame(GifFileType* gif, int transparent, DecodedImage& image) {
 }  // namespace
 
 bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image) {
+    const LibGif* bound = bindOnce<LibGif>(TASKREEL_GIF_LIBRARY);
+    if (bound == nullptr) return false;
+    const LibGif& lib = *bound;
     Reader reader{data, size, 0};
     int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readBytes, &error);
+    GifFileType* gif = lib.DGifOpen(&reader, readBytes, &error);
     if (gif == nullptr) return false;
     bool ok = allocatePixels(image, gif->SWidth, gif->SHeight);
     int transparent = -1;
     bool done = false;
     while (ok && !done) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) != GIF_OK) {
+        if (lib.DGifGetRecordType(gif, &record) != GIF_OK) {
             ok = false;
             break;
         }
         switch (record) {
-        case EXTENSION_RECORD_TYPE: ok = readExtension(gif, &transparent); break;
-        case IMAGE_DESC_RECORD_TYPE: ok = readFrame(gif, transparent, image), done = true; break;
+        case EXTENSION_RECORD_TYPE: ok = readExtension(lib, gif, &transparent); break;
+        case IMAGE_DESC_RECORD_TYPE: ok = readFrame(lib, gif, transparent, image), done = true; break;
         default: ok = false; break;  // the file ended before its first frame
         }
     }
-    DGifCloseFile(gif, &error);
+    lib.DGifCloseFile(gif, &error);
     return ok && done;
 }
 
