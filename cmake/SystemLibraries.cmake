@@ -35,3 +35,29 @@ function(taskreel_library_soname variable)
     set_property(GLOBAL APPEND PROPERTY TASKREEL_LAZY_LIBRARIES ${CMAKE_MATCH_1})
   endif()
 endfunction()
+
+# For the tests of a library that cannot be loaded:
+#
+#   taskreel_build_naming_absent(<new target> <target> ABSENT <definition> <file name>...)
+#
+# builds the sources of <target> once more as a static library, with each <definition> (a
+# TASKREEL_*_LIBRARY soname) naming <file name>, a library that is not installed, instead.
+function(taskreel_build_naming_absent new_target target)
+  cmake_parse_arguments(A "" "" "ABSENT" ${ARGN})
+  get_target_property(folder ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  list(TRANSFORM sources PREPEND ${folder}/)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  set(absent "")
+  while(A_ABSENT)
+    list(POP_FRONT A_ABSENT name file)
+    list(FILTER definitions EXCLUDE REGEX "^${name}=")
+    list(APPEND absent "${name}=\"${file}\"")
+  endwhile()
+  add_library(${new_target} STATIC ${sources})
+  target_include_directories(${new_target} PUBLIC ${folder})
+  target_include_directories(${new_target} SYSTEM PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_options(${new_target} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  target_compile_definitions(${new_target} PRIVATE ${definitions} ${absent})
+  target_link_libraries(${new_target} PUBLIC $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+endfunction()
