@@ -110,22 +110,23 @@ void frameWithEightTasks(benchmark::State& state, RenderType eRender) {
     }
 }
 
-void screenshotOfOneTask(benchmark::State& state, RenderType eRender) {
-    Device::instance().ensureWindows(8);
-    Switcher switcher(eRender);
-    if (!switcher.ready() || s_pManager->taskCount() == 0) {
-        state.SkipWithError("the switcher did not start");
-        return;
-    }
-    ChWindowTask* pTask = s_pManager->task(0);
-    for (auto _ : state) switcher.frame().captureScreen(pTask);
+// Paints a band of nPercent of the screen's height, across its middle, in the window in front.
+void paintBand(HWND hFront, int nScreenWidth, int nScreenHeight, int nPercent, int nColour) {
+    HDC hDC = GetDC(hFront);
+    HBRUSH hBrush = CreateSolidBrush(RGB(nColour & 0xFF, (nColour * 7) & 0xFF, 0x40));
+    int nBand = nScreenHeight * nPercent / 100;
+    RECT changed = {0, (nScreenHeight - nBand) / 2, nScreenWidth, (nScreenHeight + nBand) / 2};
+    FillRect(hDC, &changed, hBrush);
+    DeleteObject(hBrush);
+    ReleaseDC(hFront, hDC);
 }
 
-// The same with the screen changed before each capture (the window in front painted in another
-// colour, outside the timing): all over, so no part of the picture can be kept (a first
-// invocation from an application, where the screenshots above are repeated ones of an unchanged
-// screen), or a band of a fifth of its height (an application that changed a little since).
-void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender, int nChangedPercent) {
+// One screenshot of the task in front. With nChangedPercent > 0 the screen is changed before each
+// capture (the window in front painted in another colour, outside the timing): all over (100), so
+// no part of the picture can be kept, as on a first invocation from an application, or a band of
+// a fifth of its height (20), an application that changed a little since. With 0 the screen stays
+// as it is, as for repeated invocations from the same screen.
+void screenshotOfOneTask(benchmark::State& state, RenderType eRender, int nChangedPercent) {
     Device::instance().ensureWindows(8);
     Switcher switcher(eRender);
     if (!switcher.ready() || s_pManager->taskCount() == 0) {
@@ -137,16 +138,12 @@ void screenshotOfAChangedScreen(benchmark::State& state, RenderType eRender, int
     int nScreenWidth = GetSystemMetrics(SM_CXSCREEN), nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     int nColour = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        HDC hDC = GetDC(hFront);
-        HBRUSH hBrush = CreateSolidBrush(RGB(nColour & 0xFF, (nColour * 7) & 0xFF, 0x40));
-        int nBand = nScreenHeight * nChangedPercent / 100;
-        RECT changed = {0, (nScreenHeight - nBand) / 2, nScreenWidth, (nScreenHeight + nBand) / 2};
-        FillRect(hDC, &changed, hBrush);
-        DeleteObject(hBrush);
-        ReleaseDC(hFront, hDC);
-        nColour += 37;
-        state.ResumeTiming();
+        if (nChangedPercent > 0) {
+            state.PauseTiming();
+            paintBand(hFront, nScreenWidth, nScreenHeight, nChangedPercent, nColour);
+            nColour += 37;
+            state.ResumeTiming();
+        }
         switcher.frame().captureScreen(pTask);
     }
 }
@@ -155,15 +152,15 @@ void BM_GdiFrame(benchmark::State& state) { frameWithEightTasks(state, RenderTyp
 void BM_RealtimeFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::Realtime); }
 void BM_OpenGLFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::OpenGL); }
 void BM_D3DFrame(benchmark::State& state) { frameWithEightTasks(state, RenderType::D3D); }
-void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI); }
-void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL); }
-void BM_D3DScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D); }
-void BM_GdiScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI, 100); }
-void BM_OpenGLScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL, 100); }
-void BM_D3DScreenshotChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D, 100); }
-void BM_GdiScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::GDI, 20); }
-void BM_OpenGLScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::OpenGL, 20); }
-void BM_D3DScreenshotFifthChanged(benchmark::State& state) { screenshotOfAChangedScreen(state, RenderType::D3D, 20); }
+void BM_GdiScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI, 0); }
+void BM_OpenGLScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL, 0); }
+void BM_D3DScreenshot(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D, 0); }
+void BM_GdiScreenshotChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI, 100); }
+void BM_OpenGLScreenshotChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL, 100); }
+void BM_D3DScreenshotChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D, 100); }
+void BM_GdiScreenshotFifthChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::GDI, 20); }
+void BM_OpenGLScreenshotFifthChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::OpenGL, 20); }
+void BM_D3DScreenshotFifthChanged(benchmark::State& state) { screenshotOfOneTask(state, RenderType::D3D, 20); }
 
 void BM_Refresh(benchmark::State& state) {
     Device::instance().ensureWindows(static_cast<int>(state.range(0)));
