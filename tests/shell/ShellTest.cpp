@@ -135,8 +135,7 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
         ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << device::toUtf8(className);
         std::wstring suffix = std::wstring(L"\x1b") + className;
         EXPECT_TRUE(waitUntil([&] {
-            std::lock_guard<std::mutex> guard(seen.lock);
-            const std::wstring& last = seen.values.empty() ? std::wstring() : seen.values.back();
+            const std::wstring last = lastValue(seen);
             return last.size() >= suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
         })) << device::toUtf8(className);
     }
