@@ -82,16 +82,20 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     return bResult;
 }
 
-// The caller holds the context. The whole texture is uploaded, the picture in its lower-left
-// part (bottom row first); the rest stays zero, and later screenshots only replace the picture.
-bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) {
+// The caller holds the context. The placeholder, converted to texels.
+bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) { return specifyWholeTexture(pPixels, gles::convertToTexels); }
+
+// The caller holds the context. The whole texture is uploaded, the picture placed in its
+// lower-left part by `placeInTexels` (bottom row first); the rest stays zero, and later
+// screenshots only replace the picture.
+bool ChOpenGLPicture::specifyWholeTexture(const WORD* pImage, PlaceTexels placeInTexels) {
     size_t nTexels = static_cast<size_t>(s_nTextureWidth) * static_cast<size_t>(s_nTextureHeight);
     std::unique_ptr<WORD[]> pTexels(new WORD[nTexels]());
     // The buffer's address, for the log lines of its allocation and release.
     ULONG nBuffer = HandleToULong(pTexels.get());
     if (logOn()) trace(L"ChWindowTask::recreateGLFromMemory.new[], 0x%08X\n", nBuffer);
     GetProcessMemoryUsage(0);
-    gles::convertToTexels(pPixels, imageWidth(), imageHeight(), pTexels.get(), s_nTextureWidth);
+    placeInTexels(pImage, imageWidth(), imageHeight(), pTexels.get(), s_nTextureWidth);
     bool bResult = specifyTexture(pTexels.get());
     pTexels.reset();
     if (logOn()) trace(L"ChWindowTask::updateGLFromMemory:delete[], 0x%08X\n", nBuffer);
@@ -117,21 +121,6 @@ bool ChOpenGLPicture::specifyTexture(const WORD* pTexels) {
     return true;
 }
 
-// The caller holds the context. For a texture without storage yet (the back task's has no
-// placeholder) or a library without sub-image uploads: the picture's rows are placed in a whole
-// zeroed texture, as they are.
-bool ChOpenGLPicture::wholeTextureFromTexels(const WORD* pImage) {
-    size_t nTexels = static_cast<size_t>(s_nTextureWidth) * static_cast<size_t>(s_nTextureHeight);
-    std::unique_ptr<WORD[]> pTexels(new WORD[nTexels]());
-    ULONG nBuffer = HandleToULong(pTexels.get());
-    if (logOn()) trace(L"ChWindowTask::recreateGLFromMemory.new[], 0x%08X\n", nBuffer);
-    gles::placeTexels(pImage, imageWidth(), imageHeight(), pTexels.get(), s_nTextureWidth);
-    bool bResult = specifyTexture(pTexels.get());
-    pTexels.reset();
-    if (logOn()) trace(L"ChWindowTask::updateGLFromMemory:delete[], 0x%08X\n", nBuffer);
-    return bResult;
-}
-
 // The screenshot's rows lie at the DIB stride, a multiple of 4 bytes: GL's default unpack
 // alignment, so GL reads them as they are. Only the picture's share of the texture is sent, into
 // the texture the picture keeps: nothing is converted and no texel buffer is made.
@@ -139,7 +128,9 @@ bool ChOpenGLPicture::updateGLFromTexels(const WORD* pTexels) {
     if (!m_backEnd.makeCurrent()) return false;
     bool bResult = true;
     if (!m_bStorage || !s_gles.glTexSubImage2D) {
-        bResult = wholeTextureFromTexels(pTexels);
+        // A texture without storage yet (the back task's has no placeholder) or a library without
+        // sub-image uploads: the picture's rows go into a whole zeroed texture, as they are.
+        bResult = specifyWholeTexture(pTexels, gles::placeTexels);
     } else {
         s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture);
         checkGL(L"ChWindowTask::updateGLFromTexels failed, glGetError: %d\n");

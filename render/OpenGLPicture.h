@@ -38,7 +38,8 @@ private:
     void sampleNearest();
     void destroyOpenGL();
     bool specifyTexture(const WORD* pTexels);
-    bool wholeTextureFromTexels(const WORD* pImage);
+    using PlaceTexels = void (*)(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth);
+    bool specifyWholeTexture(const WORD* pImage, PlaceTexels placeInTexels);
 
     ChOpenGLBackEnd& m_backEnd;
     const void* m_pTask = nullptr;  // named in the log lines
