@@ -85,8 +85,6 @@ void ChGdiPicture::redrawSourceRows(HDC hDC, int nTop, int nBottom) {
 }
 
 void ChGdiPicture::updateFromDC(HDC hDC) {
-    if (!m_picture.dc()) return;
-    m_nCaptureVersion = 0;  // made from a DC that may not be the capture target: no longer known
     SetStretchBltMode(m_picture.dc(), BILINEAR);
     StretchBlt(m_picture.dc(), 0, 0, m_nBitmapWidth, m_nBitmapHeight, hDC, 0, 0, s_nScreenWidth, s_nScreenHeight, SRCCOPY);
 }

@@ -26,11 +26,10 @@ public:
     // capture the picture was last made from (none when nothing did).
     void updateFromCapture() override;
 
-    // Copies a screen-sized DC into the picture, bilinearly.
-    void updateFromDC(HDC hDC);
-
 private:
     bool createGDI(const TaskIdentity& task);
+    // Copies a screen-sized DC into the picture, bilinearly.
+    void updateFromDC(HDC hDC);
     void redrawSourceRows(HDC hDC, int nTop, int nBottom);
 
     ChGdiBackEnd& m_backEnd;
