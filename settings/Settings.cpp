@@ -268,7 +268,7 @@ void Settings::fromSections() {
     for (const SkinKey& row : kSkinKeys) {
         // A skin without a file name is none: written back empty, its line would read as the next.
         const ChCtring& sName = value(L"Config", row.szName);
-        bool bSet = hasKey(L"Config", row.szName) && !sName.isEmpty() && sName.toLower() != ChCtring(L"off");
+        bool bSet = !sName.isEmpty() && sName.toLower() != ChCtring(L"off");
         this->*row.pFlag = bSet;
         this->*row.pName = bSet ? sName : ChCtring();
     }
