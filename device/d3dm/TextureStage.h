@@ -6,14 +6,9 @@
 #include <cstdint>
 
 #include "Raster.h"
+#include "device/unorm8.h"
 
 namespace device::d3dm {
-
-// a * b / 255, rounded: the product pixman uses, exact for b = 255.
-inline uint32_t mulUn8(uint32_t a, uint32_t b) {
-    const uint32_t t = a * b + 0x80;
-    return ((t >> 8) + t) >> 8;
-}
 
 inline uint32_t channel(uint32_t color, int shift) { return (color >> shift) & 0xFF; }
 

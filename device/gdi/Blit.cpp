@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Composite.h"
+#include "device/unorm8.h"
 
 namespace device::gdi {
 
@@ -240,12 +241,6 @@ bool uniformColour(pixman_image_t* source, int sourceWidth, int sourceHeight, in
     return true;
 }
 
-// x * a / 255 for 8-bit values, rounded exactly as pixman rounds when it applies a mask's alpha.
-uint32_t multiplyUnit(uint32_t x, uint32_t a) {
-    const uint32_t t = x * a + 0x80;
-    return ((t >> 8) + t) >> 8;
-}
-
 // Fast path for a scaled draw from a rectangle of one colour (a tint's tile): nearest and bilinear
 // sampling of equal pixels both give that pixel exactly, and padding repeats it, so the draw is a
 // fill of the destination rectangle with that colour. The constant alpha is applied to the colour
@@ -258,7 +253,7 @@ bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, i
     uint32_t argb = 0;
     if (!fastPathsEnabled() || !uniformColour(source, sourceWidth, sourceHeight, sx, sy, sw, sh, &argb)) return false;
     auto channel = [&](int shift) {
-        const uint32_t value = multiplyUnit((argb >> shift) & 0xFF, constantAlpha);
+        const uint32_t value = mulUn8((argb >> shift) & 0xFF, constantAlpha);
         return static_cast<uint16_t>(value * 0x101);
     };
     const pixman_color_t colour{channel(16), channel(8), channel(0), channel(24)};
