@@ -83,8 +83,6 @@ std::vector<WindowNames> namesAtOnce(Display* display, const std::vector<Window>
     NameAtoms atoms{atom(display, "_TASKREEL_CLASS"), atom(display, "_NET_WM_WINDOW_TYPE"),
                     atom(display, "_NET_WM_WINDOW_TYPE_DOCK"), atom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
                     atom(display, "_NET_WM_NAME")};
-    atom(display, "UTF8_STRING");
-    atom(display, "COMPOUND_TEXT");
     xcb_connection_t* connection = XGetXCBConnection(display);
     std::vector<NameRequests> requests;
     requests.reserve(windows.size());

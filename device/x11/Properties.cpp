@@ -18,7 +18,8 @@ namespace {
 
 // The names the layer asks for on almost every path. They are interned together at a display's
 // first atom, in one round trip instead of one per name: a second start of a program asks for a
-// dozen of them before it can hand over to the running instance.
+// dozen of them before it can hand over to the running instance. The text types among them are
+// why the batched readers can decode titles without an intern request between their replies.
 constexpr const char* kCommonAtoms[] = {
     "UTF8_STRING", "COMPOUND_TEXT", "WM_PROTOCOLS", "WM_STATE", "WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_NAME",
     "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_TOOLBAR",

@@ -270,11 +270,11 @@ public:
 private:
     void read() {
         m_bRead = true;
-        auto check = readCardinals(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
-        if (!check || check->empty() || (*check)[0] == 0) return;
+        auto check = readWindow(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_SUPPORTING_WM_CHECK"));
+        if (!check) return;
         // The bits above the server's resource id mask name the client that made the window.
         m_clientMask = ~static_cast<Window>(xcb_get_setup(XGetXCBConnection(m_display))->resource_id_mask);
-        m_client = (*check)[0] & m_clientMask;
+        m_client = *check & m_clientMask;
     }
 
     Display* m_display;
@@ -349,8 +349,6 @@ std::vector<Window> topLevelWindows(Display* display) {
     }
     std::sort(managed.begin(), managed.end());
     Atom ownClass = atom(display, "_TASKREEL_CLASS");
-    atom(display, "UTF8_STRING");
-    atom(display, "COMPOUND_TEXT");
     // XQueryTree lists children bottom to top; the handheld enumerates from the top.
     auto stack = childWindows(display, root);
     std::reverse(stack.begin(), stack.end());

@@ -100,8 +100,6 @@ std::vector<ListedWindow> windowsAtOnce(Display* display, const std::vector<Wind
     // The atoms are interned (and cached) before the first request goes out.
     Atoms atoms{atom(display, "_NET_FRAME_EXTENTS"), atom(display, "WM_STATE"), atom(display, "_NET_WM_NAME"),
                 atom(display, "WM_PROTOCOLS"), atom(display, "_NET_WM_PING"), atom(display, "_NET_WM_PID")};
-    atom(display, "UTF8_STRING");
-    atom(display, "COMPOUND_TEXT");
     xcb_connection_t* connection = XGetXCBConnection(display);
     auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
     std::vector<Requests> requests;
