@@ -243,15 +243,23 @@ bool uniformColour(pixman_image_t* source, int sourceWidth, int sourceHeight, in
 
 // Fast path for a scaled draw from a rectangle of one colour (a tint's tile): nearest and bilinear
 // sampling of equal pixels both give that pixel exactly, and padding repeats it, so the draw is a
-// fill of the destination rectangle with that colour. The constant alpha is applied to the colour
+// fill of the destination rectangle with that colour. Bilinear sampling at the rectangle's edges
+// also reads the pixels just outside it (the image pads only at its own edges), so for it the
+// rectangle grown by one pixel, within the image, must be of one colour. The constant alpha is applied to the colour
 // beforehand, as pixman applies a mask's alpha to each channel, which leaves pixman a solid colour
 // over the destination's format: one of its fastest paths, where the stretched tile and the mask
 // took three passes over a 32-bit copy of the destination. The same pixels either way. False when
 // the source rectangle is not of one colour.
 bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
-                    Surface& dest, int x, int y, int w, int h, pixman_op_t op, uint8_t constantAlpha) {
+                    Surface& dest, int x, int y, int w, int h, const ScaledDraw& how) {
+    if (how.bilinear) {
+        const int x0 = std::max(sx - 1, 0), y0 = std::max(sy - 1, 0);
+        const int x1 = std::min(sx + sw + 1, sourceWidth), y1 = std::min(sy + sh + 1, sourceHeight);
+        sx = x0, sy = y0, sw = x1 - x0, sh = y1 - y0;
+    }
     uint32_t argb = 0;
     if (!fastPathsEnabled() || !uniformColour(source, sourceWidth, sourceHeight, sx, sy, sw, sh, &argb)) return false;
+    const uint8_t constantAlpha = how.constantAlpha;
     auto channel = [&](int shift) {
         const uint32_t value = mulUn8((argb >> shift) & 0xFF, constantAlpha);
         return static_cast<uint16_t>(value * 0x101);
@@ -259,7 +267,7 @@ bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, i
     const pixman_color_t colour{channel(16), channel(8), channel(0), channel(24)};
     pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
     if (solid == nullptr) return false;
-    pixman_image_composite32(op, solid, nullptr, dest.image, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_composite32(how.op, solid, nullptr, dest.image, 0, 0, 0, 0, x, y, w, h);
     pixman_image_unref(solid);
     return true;
 }
@@ -319,8 +327,7 @@ bool drawScaled(DC& dc, pixman_image_t* source, int sourceWidth, int sourceHeigh
             }
             if (!done && !blendThroughArgb(source, sx, sy, *dest, clip.region(), x, y, w, h, how.op, mask))
                 pixman_image_composite32(how.op, source, mask, dest->image, sx, sy, 0, 0, x, y, w, h);
-        } else if (!stretchUniform(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, x, y, w, h, how.op,
-                                   how.constantAlpha) &&
+        } else if (!stretchUniform(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, x, y, w, h, how) &&
                    !((how.bilinear || how.op != PIXMAN_OP_SRC || mask != nullptr) &&
                      stretchThroughArgb(source, sourceWidth, sourceHeight, sx, sy, sw, sh, *dest, clip.region(), x, y, w,
                                         h, how.op, mask, how.bilinear))) {

@@ -302,6 +302,21 @@ TEST(AlphaBlend, ATileOfOneColourStretchedOverATargetBlendsLikeEachOfItsPixels) 
     }
 }
 
+TEST(StretchBlt, AOneColourPartOfABitmapEnlargedBilinearlyBlendsWithItsNeighboursAtTheEdges) {
+    // The one-colour square (2,2)-(6,6) of a bitmap otherwise black, enlarged four times: bilinear
+    // sampling reads the black just outside the square at its edges (the bitmap pads only at its
+    // own edges), while the middle is the square's colour.
+    TestBitmap source(Format::X8R8G8B8, 8, 8), dest(Format::X8R8G8B8, 16, 16);
+    source.fill(0x000000);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x) source.set(x, y, 0xFFFFFF);
+    SetStretchBltMode(dest.dc(), BILINEAR);
+    ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 16, 16, source.dc(), 2, 2, 4, 4, SRCCOPY));
+    EXPECT_EQ(dest.get(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+    for (POINT edge : {POINT{0, 8}, POINT{15, 8}, POINT{8, 0}, POINT{8, 15}, POINT{0, 0}})
+        EXPECT_LT(dest.get(edge.x, edge.y) & 0xFF, 0xFFu) << edge.x << "," << edge.y;
+}
+
 TEST(AlphaBlend, PerPixelAlphaIsPremultiplied) {
     TestBitmap source(Format::X8R8G8B8, 2, 1), dest(Format::X8R8G8B8, 2, 1);
     source.set(0, 0, 0x80800000);  // half-transparent red, premultiplied
