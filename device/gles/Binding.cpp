@@ -65,13 +65,16 @@ struct Mesa {
     CreateWindowSurfaceProc eglCreateWindowSurface = nullptr;
     QuerySurfaceProc eglQuerySurface = nullptr;
     ViewportProc glViewport = nullptr;
+    // Beyond what the programs must have: the callers do without them.
+    decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
+    decltype(&::glTexEnvx) glTexEnvx = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
     X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
     X(glClear) X(glClearColor) X(glGetIntegerv) X(glEnable) X(glGenTextures) X(glBindTexture) X(glTexImage2D)      \
-    X(glTexSubImage2D) X(glTexEnvx) X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f)              \
-    X(glVertexPointer) X(glDrawElements) X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString)          \
-    X(glTexCoordPointer) X(glBlendFunc) X(glDisable)
+    X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f) X(glVertexPointer) X(glDrawElements)        \
+    X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString) X(glTexCoordPointer) X(glBlendFunc)       \
+    X(glDisable)
     DEVICE_GLES_SAME_SIGNATURE(DEVICE_LIBRARY_FUNCTION)
 };
 
@@ -84,10 +87,12 @@ const Mesa& mesa() {
         device::SystemLibrary egl("libEGL.so.1");
         device::SystemLibrary gles("libGLESv1_CM.so.1");
         egl.bind("eglGetDisplay", m.eglGetDisplay);
-        egl.bind("eglGetPlatformDisplay", m.eglGetPlatformDisplay);
+        egl.bindOptional("eglGetPlatformDisplay", m.eglGetPlatformDisplay);
         egl.bind("eglCreateWindowSurface", m.eglCreateWindowSurface);
         egl.bind("eglQuerySurface", m.eglQuerySurface);
         gles.bind("glViewport", m.glViewport);
+        gles.bindOptional("glTexSubImage2D", m.glTexSubImage2D);
+        gles.bindOptional("glTexEnvx", m.glTexEnvx);
 #define DEVICE_GLES_BIND(name) (#name[0] == 'e' ? egl : gles).bind(#name, m.name);
         DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
 #undef DEVICE_GLES_BIND

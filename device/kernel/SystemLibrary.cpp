@@ -19,8 +19,8 @@ std::string loaderError() {
     return error != nullptr ? error : "no reason given";
 }
 
-}  // namespace
-
+// Says on standard error that a library could not be used, once per library file name for the
+// whole process, however many callers find it so.
 void reportUnusableLibrary(const std::string& fileName, const std::string& reason) {
     static std::mutex lock;
     static std::set<std::string> reported;
@@ -30,11 +30,15 @@ void reportUnusableLibrary(const std::string& fileName, const std::string& reaso
     std::fputs(line.c_str(), stderr);
 }
 
+}  // namespace
+
 SystemLibrary::SystemLibrary(const char* fileName) : m_fileName(fileName != nullptr ? fileName : "") {
     ::dlerror();
     m_handle = m_fileName.empty() ? nullptr : ::dlopen(m_fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) reportUnusableLibrary(m_fileName, m_fileName.empty() ? "no file name" : loaderError());
 }
+
+void* SystemLibrary::optionalSymbol(const char* name) { return m_handle != nullptr ? ::dlsym(m_handle, name) : nullptr; }
 
 void* SystemLibrary::symbol(const char* name) {
     if (m_handle == nullptr) return nullptr;

@@ -87,6 +87,20 @@ TEST(SystemLibrary, AFunctionTheLibraryLacksIsMissingAndSaidOnce) {
     EXPECT_NE(text.find("taskreel_first_missing"), std::string::npos) << text;
 }
 
+TEST(SystemLibrary, AnOptionalFunctionTheLibraryLacksIsLeftNullWithoutAWord) {
+    CapturedStderr captured;
+    device::SystemLibrary zlib(TASKREEL_TEST_ZLIB);
+    decltype(&::crc32) crc = nullptr;
+    void (*absent)() = &::abort;
+    zlib.bindOptional("crc32", crc);
+    zlib.bindOptional("taskreel_optional_missing", absent);
+    EXPECT_NE(crc, nullptr);
+    EXPECT_EQ(absent, nullptr);
+    EXPECT_TRUE(zlib.complete()) << "an optional function does not make the library incomplete";
+    EXPECT_TRUE(zlib.missing().empty());
+    EXPECT_EQ(captured.text(), "");
+}
+
 TEST(SystemLibrary, ABoundFunctionOfAnInstalledLibraryWorks) {
     CapturedStderr captured;
     const Zlib* zlib = device::bindOnce<Zlib>(TASKREEL_TEST_ZLIB);

@@ -32,24 +32,26 @@ public:
     void bind(const char* name, Function& function) {
         function = reinterpret_cast<Function>(symbol(name));
     }
+    // Binds a function the callers can do without (they check it for null): one the library lacks
+    // is left null without a word.
+    template <typename Function>
+    void bindOptional(const char* name, Function& function) {
+        function = reinterpret_cast<Function>(optionalSymbol(name));
+    }
 
     bool opened() const { return m_handle != nullptr; }
     // Opened, and every function asked for so far was found.
     bool complete() const { return opened() && m_missing.empty(); }
-    const std::string& fileName() const { return m_fileName; }
     const std::vector<std::string>& missing() const { return m_missing; }
 
 private:
     void* symbol(const char* name);
+    void* optionalSymbol(const char* name);
 
     std::string m_fileName;
     void* m_handle = nullptr;
     std::vector<std::string> m_missing;
 };
-
-// Says on standard error that a library could not be used, once per library file name for the
-// whole process, however many callers find it so.
-void reportUnusableLibrary(const std::string& fileName, const std::string& reason);
 
 // The functions of one library, opened and bound the first time any thread asks, or null when the
 // library cannot be opened or lacks one of them. Functions is a struct of function pointers with a
