@@ -176,11 +176,7 @@ public:
     // A root of another size than the buffer (its image then fails or is the wrong part) is read
     // again the usual way at its new size. False when the screen cannot be read.
     bool fetchScreen(Display* display) {
-        if (!usingShm || image == nullptr) {
-            if (!refreshGeometry(display)) return false;
-            fetch(display);
-            return true;
-        }
+        if (!usingShm || image == nullptr) return readWhole(display);
         xcb_connection_t* xcb = XGetXCBConnection(display);
         const xcb_shm_get_image_cookie_t pixels = xcb_shm_get_image(
             xcb, static_cast<xcb_drawable_t>(xid), 0, 0, static_cast<uint16_t>(surface.width),
@@ -195,6 +191,11 @@ public:
         const bool sameSize = size != nullptr && size->width == surface.width && size->height == surface.height;
         std::free(size);
         if (read && sameSize) return true;
+        return readWhole(display);
+    }
+
+    // Reads the drawable's size, then all of it. False when it cannot be read.
+    bool readWhole(Display* display) {
         if (!refreshGeometry(display)) return false;
         fetch(display);
         return true;
@@ -327,10 +328,8 @@ void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) {
 Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
     std::lock_guard lock(surface.mutex);
     Display* display = surface.connection->display;
-    if (surface.screen) return surface.fetchScreen(display) ? &surface.surface : nullptr;
-    if (!surface.refreshGeometry(display)) return nullptr;
-    surface.fetch(display);
-    return &surface.surface;
+    const bool read = surface.screen ? surface.fetchScreen(display) : surface.readWhole(display);
+    return read ? &surface.surface : nullptr;
 }
 
 const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.surface.format; }
