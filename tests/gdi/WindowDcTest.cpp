@@ -13,6 +13,7 @@
 
 #include "device/gdi.h"
 #include "device/kernel.h"
+#include "RasterFixture.h"
 #include "support/BareWindow.h"
 #include "support/DeviceSession.h"
 
@@ -26,37 +27,15 @@ namespace {
 using taskreel::test::DeviceOptions;
 using taskreel::test::DeviceSession;
 
-// A top-down R5G6B5 DIB section in a memory DC of its own: what a screen read lands in.
-class R5G6B5Copy {
-public:
-    R5G6B5Copy(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_memory(CreateCompatibleDC(nullptr)) {
-        struct {
-            BITMAPINFOHEADER header;
-            DWORD masks[3];
-        } info{{sizeof(BITMAPINFOHEADER), nWidth, -nHeight, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
-        m_bitmap = CreateDIBSection(m_memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &m_pBits, nullptr, 0);
-        m_old = SelectObject(m_memory, m_bitmap);
-    }
-    ~R5G6B5Copy() {
-        SelectObject(m_memory, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_memory);
-    }
-    // Copies the area at (x, y) of `source`; the first pixel is marked first, so a copy that did
-    // not happen shows.
-    bool read(HDC source, int x, int y) {
-        static_cast<uint16_t*>(m_pBits)[0] = 0x1234;
-        return BitBlt(m_memory, 0, 0, m_nWidth, m_nHeight, source, x, y, SRCCOPY);
-    }
-    uint16_t pixel(int x, int y) const { return static_cast<const uint16_t*>(m_pBits)[y * m_nWidth + x]; }
+using raster_test::Format;
+using raster_test::TestBitmap;
 
-private:
-    int m_nWidth, m_nHeight;
-    HDC m_memory;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    void* m_pBits = nullptr;
-};
+// Copies the area at (x, y) of `source` into `copy` (an R5G6B5 bitmap, what a screen read lands
+// in). Its first pixel is marked first, so a copy that did not happen shows.
+bool readInto(const TestBitmap& copy, HDC source, int x, int y, int nWidth, int nHeight) {
+    copy.set(0, 0, 0x1234);
+    return BitBlt(copy.dc(), 0, 0, nWidth, nHeight, source, x, y, SRCCOPY);
+}
 
 class WindowDc : public ::testing::Test {
 protected:
@@ -139,9 +118,9 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
     HDC screen = GetDC(nullptr);
     ASSERT_NE(screen, nullptr);
     {
-        R5G6B5Copy copy(4, 4);
-        ASSERT_TRUE(copy.read(screen, 10 + 1, 20 + 1));
-        EXPECT_EQ(copy.pixel(0, 0), 0xF800);
+        TestBitmap copy(Format::R5G6B5, 4, 4, false);
+        ASSERT_TRUE(readInto(copy, screen, 10 + 1, 20 + 1, 4, 4));
+        EXPECT_EQ(copy.get(0, 0), 0xF800u);
     }
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "released with the wrong window";
@@ -154,10 +133,10 @@ TEST_F(WindowDc, DrawingReachesTheWindowAndTheScreenShowsIt) {
 // new bottom-right corner, outside the old screen in every step.
 TEST_F(WindowDc, AScreenReadAfterTheScreenChangedSizeSeesTheWholeNewScreen) {
     Window root = DefaultRootWindow(m_display);
-    R5G6B5Copy copy(1, 1);
+    TestBitmap copy(Format::R5G6B5, 1, 1, false);
     auto screenPixel = [&](HDC screen, int x, int y) {
-        EXPECT_TRUE(copy.read(screen, x, y));
-        return copy.pixel(0, 0);
+        EXPECT_TRUE(readInto(copy, screen, x, y, 1, 1));
+        return copy.get(0, 0);
     };
     HDC kept = GetDC(nullptr);
     ASSERT_NE(kept, nullptr);
@@ -191,10 +170,10 @@ TEST_F(WindowDc, AScreenReadAfterTheScreenChangedSizeSeesTheWholeNewScreen) {
 // other or two at once, still reads what the screen shows at the moment it is read.
 TEST_F(WindowDc, EachScreenDcReadsTheScreenAsItIsNow) {
     // The pixel of the window's corner as a screen DC sees it.
-    R5G6B5Copy copy(1, 1);
+    TestBitmap copy(Format::R5G6B5, 1, 1, false);
     auto screenPixel = [&](HDC screen) {
-        EXPECT_TRUE(copy.read(screen, 10 + 2, 20 + 2));
-        return copy.pixel(0, 0);
+        EXPECT_TRUE(readInto(copy, screen, 10 + 2, 20 + 2, 1, 1));
+        return copy.get(0, 0);
     };
     // The window painted by this test's own connection, as another application would.
     auto paintWindow = [&](unsigned long pixel) {
