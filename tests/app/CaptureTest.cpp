@@ -14,6 +14,7 @@
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
+#include "support/TextCount.h"
 
 namespace taskreel::test {
 namespace {
@@ -95,12 +96,6 @@ TEST_F(CaptureTest, AForegroundChangeWhileHiddenAsksForAnUpdate) {
     EXPECT_TRUE(install.waitForLog("ChWindowManager::updateForegroundWindow.GetForegroundWindow\n"));
 }
 
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-}
-
 // The screen once it has stopped changing while `window` is in front; empty when it did not.
 std::vector<Pixel> settledScreenWith(HWND window) {
     return settledScreen([window] { return GetForegroundWindow() == window; });
@@ -131,7 +126,7 @@ TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) 
     const std::string updated = "ChWindowManager::updateForegroundWindow.itr->second->updateTexture(hFgndWnd);\n";
     std::vector<Pixel> other, xeyes;
     for (HWND window : {next, xeyesWindow, next}) {
-        int updates = countOf(install.newestLog(), updated);
+        size_t updates = countOf(install.newestLog(), updated);
         ASSERT_TRUE(SetForegroundWindow(window));
         ASSERT_TRUE(waitUntil([&] { return countOf(install.newestLog(), updated) > updates; }, std::chrono::seconds(10)))
             << install.newestLog();

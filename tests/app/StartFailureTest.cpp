@@ -11,6 +11,7 @@
 #include "SwitcherInstall.h"
 #include "support/ChildProcess.h"
 #include "support/DeviceSession.h"
+#include "support/TextCount.h"
 
 namespace taskreel::test {
 namespace {
@@ -49,9 +50,7 @@ TEST_P(StartFailureTest, SaysWhyInOneLineAndEndsWithMinusOne) {
     EXPECT_EQ(program.waitForExit(20000), 255);
     std::string text = readText(errors);
     for (const std::string& line : failure.expectedLines) EXPECT_NE(text.find(line), std::string::npos) << text;
-    size_t said = 0;
-    for (size_t at = text.find("Taskreel: "); at != std::string::npos; at = text.find("Taskreel: ", at + 1)) ++said;
-    EXPECT_EQ(said, failure.expectedLines.size()) << text;
+    EXPECT_EQ(countOf(text, "Taskreel: "), failure.expectedLines.size()) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, StartFailureTest, ::testing::ValuesIn(kFailures),

@@ -6,6 +6,7 @@
 
 #include "RasterFixture.h"
 #include "support/CapturedStderr.h"
+#include "support/TextCount.h"
 
 using namespace raster_test;
 using taskreel::test::CapturedStderr;

@@ -12,6 +12,7 @@
 #include "Fixtures.h"
 #include "ImageCodecs.h"
 #include "support/CapturedStderr.h"
+#include "support/TextCount.h"
 
 using device::codecs::DecodedImage;
 using fixtures::Bytes;

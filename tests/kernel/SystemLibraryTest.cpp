@@ -9,6 +9,7 @@
 
 #include "device/library.h"
 #include "support/CapturedStderr.h"
+#include "support/TextCount.h"
 
 namespace {
 

@@ -46,11 +46,4 @@ private:
     int m_saved = -1;
 };
 
-// How often `part` occurs in `text`.
-inline size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 }  // namespace taskreel::test
