@@ -14,6 +14,7 @@
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenReadBack.h"
+#include "support/TextCount.h"
 
 namespace taskreel::test {
 namespace {
@@ -33,12 +34,6 @@ bool applicationInFront() {
     for (const wchar_t* name : kApplications)
         if (std::wstring(title) == name) return true;
     return false;
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 HWND switcherWindow() { return FindWindowW(L"TaskreelClass", L"Taskreel"); }
@@ -91,7 +86,7 @@ TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
 
     // A second start brings the running switcher back in front of that application.
     EXPECT_EQ(install.runToEnd({}), 1);
-    ASSERT_TRUE(waitUntil([&] { return occurrences(install.newestLog(), "### Activated\n") == 2; }, std::chrono::seconds(10)))
+    ASSERT_TRUE(waitUntil([&] { return countOf(install.newestLog(), "### Activated\n") == 2; }, std::chrono::seconds(10)))
         << install.newestLog();
     frame = shownSwitcher();
     ASSERT_FALSE(frame.empty());
@@ -103,10 +98,14 @@ TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
     EXPECT_TRUE(install.waitForLog(" close\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil([] { return applicationWindows() == 3; }, std::chrono::seconds(10)));
     EXPECT_TRUE(program->running());
-    // No step of the 3D device failed. A refresh while the closed application is ending may still
-    // list its window, which then no longer answers and is skipped ("WindowTask create failed").
+    // No step of the 3D device failed. Only after the close may a refresh, while the closed
+    // application is ending, still list its window, which then no longer answers and is skipped
+    // ("WindowTask create failed").
     std::string ended = install.newestLog();
-    for (size_t nAt; (nAt = ended.find("WindowTask create failed")) != std::string::npos;) ended.erase(nAt, 24);
+    const size_t closed = ended.find(" close\n");
+    ASSERT_NE(closed, std::string::npos);
+    const std::string skipped = "WindowTask create failed";
+    for (size_t nAt; (nAt = ended.find(skipped, closed)) != std::string::npos;) ended.erase(nAt, skipped.size());
     EXPECT_EQ(ended.find(" failed"), std::string::npos) << install.newestLog();
 }
 
