@@ -8,18 +8,13 @@
 //                         of the right edge), top100 (top at row 100), bottomtoohigh (bottom 101
 //                         rows above the screen's), negativetop (top at -1)
 //   --hidden              created without WS_VISIBLE
-//   --hide-after MS       hides its window after MS milliseconds
 //   --refuse-close        ignores WM_CLOSE
 //   --delay-close MS      closes MS milliseconds after WM_CLOSE
-//   --hang-after MS       stops answering messages after MS milliseconds (the thread sleeps)
 //   --count N             makes N windows titled "TEXT 1" .. "TEXT N" instead of one (for benchmarks)
 //   --log FILE            appends "message wParam lParam" for each message from WM_USER on, and
 //                         "close" for each WM_CLOSE
 //
-// Messages it obeys, so that a test changes its state at the moment it chooses instead of on a
-// timer (each is logged first, so with --log a test sees when it was taken):
-//   TESTAPP_HIDE (WM_APP + 1)   hides the window
-//   TESTAPP_HANG (WM_APP + 2)   stops answering messages (the thread sleeps)
+// The messages it obeys are in TestAppMessages.h.
 //
 // It ends when its last window is destroyed.
 #include <unistd.h>
@@ -34,6 +29,7 @@
 #include "device/kernel.h"
 #include "device/shell.h"
 #include "device/user.h"
+#include "TestAppMessages.h"
 
 namespace {
 
@@ -45,19 +41,14 @@ struct Options {
     bool fullscreen = false;
     bool hidden = false;
     bool refuseClose = false;
-    int hideAfter = -1;
     int delayClose = -1;
-    int hangAfter = -1;
     int count = 1;
 };
 
 Options g_options;
 int g_windows = 0;  // the program ends with its last window
 
-enum TimerId : UINT_PTR { kHideTimer = 1, kCloseTimer = 2, kHangTimer = 3 };
-constexpr UINT kAppMessages = 0x8000;  // WM_APP: the first message number for a program's own use
-constexpr UINT kHideMessage = kAppMessages + 1;
-constexpr UINT kHangMessage = kAppMessages + 2;
+constexpr UINT_PTR kCloseTimer = 2;
 
 [[noreturn]] void hang() {
     for (;;) ::pause();  // a hung application: alive, but deaf
@@ -83,9 +74,7 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_TIMER:
         KillTimer(window, wParam);
-        if (wParam == kHideTimer) ShowWindow(window, SW_HIDE);
         if (wParam == kCloseTimer) DestroyWindow(window);
-        if (wParam == kHangTimer) hang();
         return 0;
     case WM_DESTROY:
         if (--g_windows == 0) PostQuitMessage(0);
@@ -93,8 +82,8 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         if (message >= WM_USER) {
             logLine("%u %lu %ld\n", message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
-            if (message == kHideMessage) ShowWindow(window, SW_HIDE);
-            if (message == kHangMessage) hang();
+            if (message == testapp::kHide) ShowWindow(window, SW_HIDE);
+            if (message == testapp::kHang) hang();
             return 0;
         }
         break;
@@ -117,9 +106,7 @@ const Flag kFlags[] = {
     {"--fullscreen", false, [](const std::string&) { g_options.fullscreen = true; }},
     {"--hidden", false, [](const std::string&) { g_options.hidden = true; }},
     {"--refuse-close", false, [](const std::string&) { g_options.refuseClose = true; }},
-    {"--hide-after", true, [](const std::string& v) { g_options.hideAfter = std::atoi(v.c_str()); }},
     {"--delay-close", true, [](const std::string& v) { g_options.delayClose = std::atoi(v.c_str()); }},
-    {"--hang-after", true, [](const std::string& v) { g_options.hangAfter = std::atoi(v.c_str()); }},
     {"--count", true, [](const std::string& v) { g_options.count = std::max(1, std::atoi(v.c_str())); }},
 };
 
@@ -184,8 +171,6 @@ int main(int argc, char** argv) {
         ++g_windows;
     }
     if (g_options.fullscreen) SHFullScreen(window, SHFS_HIDETASKBAR);
-    if (g_options.hideAfter >= 0) SetTimer(window, kHideTimer, static_cast<UINT>(g_options.hideAfter), nullptr);
-    if (g_options.hangAfter >= 0) SetTimer(window, kHangTimer, static_cast<UINT>(g_options.hangAfter), nullptr);
     std::printf("window 0x%08lx\n", static_cast<unsigned long>(device::xidOf(window)));
     std::fflush(stdout);
     MSG message;

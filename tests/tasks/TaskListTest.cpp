@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "apps/TestAppMessages.h"
 #include "TaskListFixture.h"
 
 namespace taskreel::test {
@@ -117,11 +118,6 @@ TEST_F(TaskListTest, SameNamesOfDifferentProgramsMergeBySameWindowName) {
     ::unlink(twin.c_str());
 }
 
-// The test application's own messages (tests/apps/testapp.cpp): it hides, or stops answering,
-// when it is told to.
-constexpr UINT kTestAppHide = 0x8000 + 1;
-constexpr UINT kTestAppHang = 0x8000 + 2;
-
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,7 +126,7 @@ std::string fileText(const std::string& path) {
 TEST_F(TaskListTest, AHiddenApplicationStaysUntilItsWindowIsGone) {
     HWND window = startApp("Hides when told");
     ASSERT_TRUE(refreshedTo(1));
-    ASSERT_TRUE(PostMessageW(window, kTestAppHide, 0, 0));
+    ASSERT_TRUE(PostMessageW(window, testapp::kHide, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_EQ(refreshed().taskCount(), 1);
     m_apps.clear();  // the application ends
@@ -145,8 +141,8 @@ TEST_F(TaskListTest, AWindowThatStopsAnsweringIsSkipped) {
     HWND hung = startApp("Hangs", {"--log", log});
     startApp("Answers");
     // The application logs the message before it stops answering: from that line on it is deaf.
-    ASSERT_TRUE(PostMessageW(hung, kTestAppHang, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return fileText(log).find(std::to_string(kTestAppHang) + " ") != std::string::npos; }));
+    ASSERT_TRUE(PostMessageW(hung, testapp::kHang, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return fileText(log).find(std::to_string(testapp::kHang) + " ") != std::string::npos; }));
     // The answering one is a task once it answers in time, which a loaded machine may delay.
     std::vector<std::wstring> names;
     EXPECT_TRUE(waitUntil([&] { return !(names = (refreshed(), displayedNames())).empty(); }, std::chrono::seconds(10)));

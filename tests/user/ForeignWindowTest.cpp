@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "device/kernel.h"
+#include "apps/TestAppMessages.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
 #include "support/DeviceApplications.h"
@@ -31,8 +32,6 @@ HWND waitForWindow(const wchar_t* className, const wchar_t* title) {
 }
 
 // The test application's orders (tests/apps/testapp.cpp): it hides its window, or stops answering.
-constexpr UINT kTestAppHide = 0x8000 + 1;  // WM_APP + 1
-constexpr UINT kTestAppHang = 0x8000 + 2;  // WM_APP + 2
 
 // The window listed directly after `window`: the enumeration lists from the top of the stack,
 // and the window manager stacks each window it activates on top.
@@ -167,8 +166,8 @@ TEST_F(ForeignWindowTest, ApplicationThatStopsAnsweringTimesOutButStaysAWindow) 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(titleOf(window), L"Soon deaf");
     // Told to stop answering; it logs the order before it stops.
-    ASSERT_TRUE(PostMessageW(window, kTestAppHang, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return readFile(logPath()).find(std::to_string(kTestAppHang) + " 0 0\n") != std::string::npos; }))
+    ASSERT_TRUE(PostMessageW(window, testapp::kHang, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return readFile(logPath()).find(std::to_string(testapp::kHang) + " 0 0\n") != std::string::npos; }))
         << readFile(logPath());
     wchar_t text[100] = {};
     DWORD_PTR copied = 0;
@@ -225,7 +224,7 @@ TEST_F(ForeignWindowTest, ApplicationThatHidesItselfIsNoLongerVisible) {
     HWND window = waitForWindow(L"TestAppClass", L"Hiding");
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(window) != FALSE; }));
-    ASSERT_TRUE(PostMessageW(window, kTestAppHide, 0, 0));
+    ASSERT_TRUE(PostMessageW(window, testapp::kHide, 0, 0));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(window); }));
     EXPECT_EQ(FindWindowW(L"TestAppClass", L"Hiding"), window);
     std::remove(logPath().c_str());
