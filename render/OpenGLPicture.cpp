@@ -113,7 +113,7 @@ bool ChOpenGLPicture::specifyTexture(const WORD* pTexels) {
     checkGL(L"ChWindowTask::updateGLFromMemory:glTexImage2D failed, glGetError: %d\n");
     m_bStorage = true;
 
-    GLfixed nFilter = s_pSettings->m_bBilinearFiltering ? GL_LINEAR : GL_NEAREST;
+    GLfixed nFilter = s_pSettings->m_bBilinearFiltering && !fallsTexelForPixel() ? GL_LINEAR : GL_NEAREST;
     s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nFilter);
     checkGL(L"ChWindowTask::updateGLFromMemory:GL_TEXTURE_MIN_FILTER failed, glGetError: %d\n");
     s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nFilter);
@@ -191,7 +191,6 @@ void ChOpenGLPicture::renderOpenGL(float fAlpha) {
                [] { s_gles.glEnable(GL_TEXTURE_2D); });
     profiledGL(L"ChWindowTask::renderOpenGL.glBindTexture", L"ChWindowTask::renderOpenGL.glBindTexture failed, glGetError: %d\n",
                [this] { s_gles.glBindTexture(GL_TEXTURE_2D, m_nTexture); });
-    if (m_bBackWindow && !s_pSettings->m_bTextureHalf) sampleNearest();
     profiledGL(L"ChWindowTask::renderOpenGL.glColor4f", L"ChWindowTask::renderOpenGL.glColor4f failed, glGetError: %d\n",
                [&afColour] { s_gles.glColor4f(afColour[0], afColour[1], afColour[2], afColour[3]); });
     profiledGL(L"ChWindowTask::renderOpenGL.glEnableClientState(GL_VERTEX_ARRAY)",
@@ -211,15 +210,8 @@ void ChOpenGLPicture::renderOpenGL(float fAlpha) {
 
 // The back window's picture at full size falls texel for texel on the screen's pixels, where a
 // bilinear filter takes each texel whole: the nearest texel is the same picture at a good part of
-// the cost on a software rasterizer. Setting a filter the texture already has costs GL nothing,
-// so the filter is set at every drawing instead of being tracked beside the uploads, which set it
-// too. The caller holds the context with the texture bound.
-void ChOpenGLPicture::sampleNearest() {
-    s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    checkGL(L"ChWindowTask::renderOpenGL:GL_TEXTURE_MIN_FILTER failed, glGetError: %d\n");
-    s_gles.glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    checkGL(L"ChWindowTask::renderOpenGL:GL_TEXTURE_MAG_FILTER failed, glGetError: %d\n");
-}
+// the cost on a software rasterizer.
+bool ChOpenGLPicture::fallsTexelForPixel() const { return m_bBackWindow && !s_pSettings->m_bTextureHalf; }
 
 // The destructor's OpenGL ES part.
 void ChOpenGLPicture::destroyOpenGL() {

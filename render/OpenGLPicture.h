@@ -35,7 +35,7 @@ private:
     void updateGLTexture(HWND hWnd);
     void moveWindowGL(int nX, int nY, float fScale);
     void renderOpenGL(float fAlpha);
-    void sampleNearest();
+    bool fallsTexelForPixel() const;
     void destroyOpenGL();
     bool specifyTexture(const WORD* pTexels);
     using PlaceTexels = void (*)(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth);
