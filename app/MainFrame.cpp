@@ -181,45 +181,49 @@ void ChMainFrame::reactivate(HWND hPrevForeground) {
         captureScreen(s_pManager->findTask(hPrevForeground));
     }
     s_hPrevForegroundWnd = hPrevForeground;
-    m_bListRefreshed = s_pManager != nullptr;
-    onIdle(true);
-    m_bListRefreshed = false;
+    activate(true);
     profileEnd(L"Reactivate");
+}
+
+void ChMainFrame::onIdle(bool bActivate) {
+    if (bActivate) {
+        activate(false);
+        return;
+    }
+    if (logOn()) trace(L"ChMainFrame::onIdle.hiding begin\n");
+    m_bActive = false;
+    SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_NOMOVE | SWP_NOSIZE);
+    hideWindow();
+    setVibration(s_pSettings->m_nVibroNum, false);
+    if (logOn()) trace(L"ChMainFrame::onIdle.hiding end\n");
 }
 
 // An activation refreshes the task list before it shows the switcher and again after it turned the
 // display to its natural orientation. A reactivation refreshed the list a moment before (and
-// captured the screen with it); there the display's turn, which changes the windows' sizes, is
-// the only change worth asking every window again for. Each refresh asks the X server about every
-// window, and three of them took a third of the time from the button to the wheel.
-void ChMainFrame::onIdle(bool bActivate) {
-    if (bActivate) {
-        if (logOn()) trace(L"ChMainFrame::onIdle.activating begin\n");
-        m_bActive = true;
-        if (s_pManager) {
-            s_pManager->resetMotion();
-            if (!m_bListRefreshed) s_pManager->refresh();
-        }
-        if (m_hWnd) {
-            SetForegroundWindow(m_hWnd);
-            SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-            SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
-        }
-        bool bTurned = displayOrientation() != DMDO_0;
-        resetOrientation();
-        if (s_pManager) {
-            if (!m_bListRefreshed || bTurned) s_pManager->refresh();
-            s_pManager->zoomOutFrom(s_hPrevForegroundWnd);
-        }
-        if (logOn()) trace(L"ChMainFrame::onIdle.activating end\n");
-    } else {
-        if (logOn()) trace(L"ChMainFrame::onIdle.hiding begin\n");
-        m_bActive = false;
-        SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_NOMOVE | SWP_NOSIZE);
-        hideWindow();
-        setVibration(s_pSettings->m_nVibroNum, false);
-        if (logOn()) trace(L"ChMainFrame::onIdle.hiding end\n");
+// captured the screen with it): bListFresh. There the display's turn, which changes the windows'
+// sizes, is the only change worth asking every window again for; while hidden the frame keeps the
+// display's orientation (guardOrientation), as the capture does, so no query is needed for it.
+// Each refresh asks the X server about every window, and three of them took a third of the time
+// from the button to the wheel.
+void ChMainFrame::activate(bool bListFresh) {
+    if (logOn()) trace(L"ChMainFrame::onIdle.activating begin\n");
+    const bool bTurned = m_nSavedOrientation != DMDO_0;
+    m_bActive = true;
+    if (s_pManager) {
+        s_pManager->resetMotion();
+        if (!bListFresh) s_pManager->refresh();
     }
+    if (m_hWnd) {
+        SetForegroundWindow(m_hWnd);
+        SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, s_nScreenWidth, s_nScreenHeight, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+        SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    }
+    resetOrientation();
+    if (s_pManager) {
+        if (!bListFresh || bTurned) s_pManager->refresh();
+        s_pManager->zoomOutFrom(s_hPrevForegroundWnd);
+    }
+    if (logOn()) trace(L"ChMainFrame::onIdle.activating end\n");
 }
 
 void ChMainFrame::checkForeground() {

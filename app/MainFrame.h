@@ -92,10 +92,10 @@ public:
     // Whether the frame timer is paused, and how many frames in a row found the picture still.
     bool m_bFramesPaused;
     int m_nStillFrames;
-    // Set by a reactivation for its activation: the task list was refreshed a moment before.
-    bool m_bListRefreshed = false;
 
 private:
+    // Shows the switcher; bListFresh when the task list was refreshed a moment before.
+    void activate(bool bListFresh);
     // One frame of the back end draws the wheel and asks whether the switcher is still shown.
     void drawWheel() override;
     bool isShown() const override { return m_bActive.load(); }

@@ -12,6 +12,7 @@
 #include "device/shell.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/TextCount.h"
 
 // Xlib last: its macros would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -80,6 +81,32 @@ TEST_F(FrameBehaviourTest, TheDisplayIsUprightWhileShownAndTurnedBackAtTheEnd) {
     ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
     EXPECT_EQ(program->waitForExit(10000), 0);
     EXPECT_TRUE(waitUntil([] { return orientation() == static_cast<int>(DMDO_90); })) << orientation();
+    turnDisplay(DMDO_0);
+}
+
+// A second start refreshes the task list with its capture, and again after turning the display
+// upright only when the display was turned (the turn changes every window's size).
+TEST_F(FrameBehaviourTest, AReactivationAsksEveryWindowAgainOnlyAfterTurningTheDisplay) {
+    for (bool turned : {false, true}) {
+        if (turned) {
+            ASSERT_TRUE(turnDisplay(DMDO_90));
+        }
+        SwitcherInstall install(kSettings);
+        auto program = install.start({"-hidden"});
+        ASSERT_TRUE(install.waitForLog("### Deactivated\n")) << install.newestLog();
+        EXPECT_EQ(install.runToEnd({}), 1) << "the second start hands over";
+        ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        const std::string log = install.newestLog();
+        const size_t begin = log.find("Reactivate begin\n");
+        const size_t end = log.find("ChMainFrame::onIdle.activating end\n", begin);
+        ASSERT_NE(begin, std::string::npos) << log;
+        EXPECT_EQ(countOf(log.substr(begin, end - begin), "WindowManager::refresh start\n"), turned ? 2u : 1u)
+            << (turned ? "turned" : "upright") << "\n" << log;
+        EXPECT_TRUE(waitUntil([] { return orientation() == static_cast<int>(DMDO_0); })) << orientation();
+        ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
+        EXPECT_EQ(program->waitForExit(10000), 0);
+    }
+    EXPECT_TRUE(waitUntil([] { return orientation() == static_cast<int>(DMDO_90); })) << "given back at the end";
     turnDisplay(DMDO_0);
 }
 
