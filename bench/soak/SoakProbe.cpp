@@ -27,13 +27,16 @@
 #include <vector>
 
 #include "ProcessSample.h"
+#include "ScreenReader.h"
+#include "device/host.h"
+#include "settings/Messages.h"
 
 namespace {
 
+using bench::changedShare;
+using bench::ScreenReader;
 using Clock = std::chrono::steady_clock;
 using soak::ProcessSample;
-
-constexpr long kRestartMessage = 0x400 + 34;  // UM_RESTART (WM_USER + 34), settings/Messages.h
 
 struct Options {
     pid_t pid = 0;
@@ -59,7 +62,6 @@ public:
         if (!m_display) return false;
         m_root = DefaultRootWindow(m_display);
         m_current = XInternAtom(m_display, "_MB_CURRENT_APP_WINDOW", False);
-        m_message = XInternAtom(m_display, "_TASKREEL_MESSAGE", False);
         XSelectInput(m_display, m_root, PropertyChangeMask);
         return true;
     }
@@ -98,28 +100,8 @@ public:
         }
     }
 
-    void postRestart(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = m_message;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = kRestartMessage;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XFlush(m_display);
-    }
-
-    std::vector<char> screen() {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(m_display, m_root, &attributes);
-        std::vector<char> pixels;
-        XImage* image = XGetImage(m_display, m_root, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (!image) return pixels;
-        pixels.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) * image->height);
-        XDestroyImage(image);
-        return pixels;
-    }
+    // The restart message, posted as the settings program's Apply posts it.
+    void postRestart(Window window) { PostMessageW(device::hwndOf(window), UM_RESTART, 0, 0); }
 
 private:
     // Blocks until a property of the root changes; false when the time is up.
@@ -140,33 +122,29 @@ private:
     Display* m_display = nullptr;
     Window m_root = None;
     Atom m_current = None;
-    Atom m_message = None;
 };
-
-double changedShare(const std::vector<char>& a, const std::vector<char>& b) {
-    if (a.size() != b.size() || a.empty()) return 1.0;
-    size_t changed = 0;
-    for (size_t i = 0; i + 1 < a.size(); i += 2) changed += (a[i] != b[i] || a[i + 1] != b[i + 1]);
-    return static_cast<double>(changed) / static_cast<double>(a.size() / 2);
-}
 
 // The wheel drawn: the screen changed from what it showed when the new window came to the front
 // (the zoom from the previous application), then stayed the same over a tenth of a second. The
-// wait for the change gives up after a few seconds (a pass whose zoom ended before the first
-// reading) or the screen never settled; such passes are counted and reported.
-bool waitForDrawnWheel(Device& device) {
-    std::vector<char> atForeground = device.screen(), now;
+// wait for the change, on the server's reports of drawing, gives up after a few seconds (a pass
+// whose zoom ended before the first reading) or when the screen never settled; such passes are
+// counted and reported.
+bool waitForDrawnWheel(ScreenReader& screen) {
+    std::vector<char> atForeground, now;
+    if (!screen.grab(atForeground)) return false;
+    auto differs = [&](const std::vector<char>& a, const std::vector<char>& b, double share) {
+        return changedShare(a, b, screen.pixelCount(), screen.bytesPerPixel()) > share;
+    };
     bool changed = false;
     Clock::time_point start = Clock::now();
-    while (!changed && secondsSince(start) < 3) {
-        now = device.screen();
-        changed = changedShare(atForeground, now) > 0.01;
+    for (double left = 3; !changed && left > 0; left = 3 - secondsSince(start)) {
+        if (screen.waitForDrawing(static_cast<int>(left * 1000) + 1, -1)) changed = screen.grab(now) && differs(atForeground, now, 0.01);
     }
     std::vector<char> previous = now;
     while (secondsSince(start) < 30) {  // a screen that never settles ends the wait too, as undrawn
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        now = device.screen();
-        if (changedShare(previous, now) < 0.001) return changed;
+        if (!screen.grab(now)) return false;
+        if (!differs(previous, now, 0.001)) return changed;
         previous.swap(now);
     }
     return false;
@@ -276,8 +254,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Device device;
-    if (!device.open()) {
-        std::fprintf(stderr, "soak_probe: cannot open DISPLAY\n");
+    ScreenReader screen;
+    if (!device.open() || !screen.open() || !screen.watchDrawing()) {
+        std::fprintf(stderr, "soak_probe: cannot open DISPLAY, or read its screen (MIT-SHM, DAMAGE)\n");
         return 2;
     }
     Window window = device.waitForSwitcher(None, 60);
@@ -285,7 +264,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak_probe: the switcher is not shown on DISPLAY\n");
         return 2;
     }
-    waitForDrawnWheel(device);  // a switcher shown for a while already has nothing left to draw
+    waitForDrawnWheel(screen);  // a switcher shown for a while already has nothing left to draw
 
     std::vector<Row> rows;
     printHeader();
@@ -300,7 +279,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soak_probe: pass %d did not come up within 60 s\n", pass);
             return 2;
         }
-        if (!waitForDrawnWheel(device)) ++undrawn;
+        if (!waitForDrawnWheel(screen)) ++undrawn;
         if (pass % options.every != 0 && pass != options.passes) continue;
         double perPass = secondsSince(since) / (pass - rows.back().pass);
         rows.push_back({pass, perPass, soak::sampleProcess(device.display(), options.pid, options.heap)});
