@@ -72,20 +72,20 @@ public:
         return pumpUntil([this] { return g_nStylusMessages >= m_nExpected; }) && pumpPending();
     }
     // A stroke from (x, y) by dy in nSteps moves, nMs apart on the test's clock, each one handled
-    // by the page before the next.
-    void stroke(int x, int y, int dy, int nSteps, int nMs) {
+    // by the page before the next. False when some of its input never reached the page.
+    [[nodiscard]] bool stroke(int x, int y, int dy, int nSteps, int nMs) {
         move(x, y);
         button(true);
-        settle();
+        bool bArrived = settle();
         for (int i = 1; i <= nSteps; ++i) {
             advanceClock(nMs);
             move(x, y + dy * i / nSteps);
-            settle();
+            bArrived = settle() && bArrived;
         }
         button(false);
-        settle();
+        return settle() && bArrived;
     }
-    void tap(int x, int y) { stroke(x, y, 0, 0, 0); }
+    [[nodiscard]] bool tap(int x, int y) { return stroke(x, y, 0, 0, 0); }
 
 private:
     Display* m_pDisplay;

@@ -327,14 +327,14 @@ void PageOnDevice::runScenario(const char* szName) {
     // A slow drag down by an eighth of the screen moves the content with the stylus and shows
     // the last item above the title (the loop); it does not fling.
     const int nDrag = S / 8;
-    finger.stroke(8, screenY(m_pRed) + 4, nDrag, 8, 60);
+    ASSERT_TRUE(finger.stroke(8, screenY(m_pRed) + 4, nDrag, 8, 60));
     ASSERT_TRUE(pumpUntil([&] { return !m_pPage->isFlinging(); }, std::chrono::seconds(2)));
     EXPECT_EQ(m_pPage->offset(), nDrag);
     screen = grab();
     EXPECT_EQ(screen->at(W / 2, nDrag / 2), 0x00FFFFu) << "the last item above the title";
     EXPECT_EQ(screen->at(W / 2, screenY(m_pRed) + 3), 0xFF0000u);
     EXPECT_EQ(screenY(m_pRed), m_pRed->m_nTop + nDrag);
-    finger.stroke(8, screenY(m_pRed) + 4, -nDrag, 8, 60);
+    ASSERT_TRUE(finger.stroke(8, screenY(m_pRed) + 4, -nDrag, 8, 60));
     EXPECT_EQ(m_pPage->offset(), 0);
 
     // Holding the stylus left of the path field's box, outside the item and then the window's
@@ -372,7 +372,7 @@ void PageOnDevice::runScenario(const char* szName) {
     const int nFieldY = screenY(m_pNumber) + m_pNumber->m_nFieldY + m_pNumber->m_pField->height() / 2;
     const int nDarkBefore = darkPixelsOfField(*grab());
     ASSERT_TRUE(path.isFocused());
-    finger.tap(m_pNumber->m_nFieldX + m_pNumber->m_pField->width() / 2, nFieldY);
+    ASSERT_TRUE(finger.tap(m_pNumber->m_nFieldX + m_pNumber->m_pField->width() / 2, nFieldY));
     ASSERT_TRUE(m_pNumber->m_pField->isFocused())
         << "tapped at " << m_pNumber->m_nFieldX + m_pNumber->m_pField->width() / 2 << "," << nFieldY << " item at "
         << screenY(m_pNumber) << " offset " << m_pPage->offset() << " focused " << ChTextField::focused();
@@ -394,7 +394,7 @@ void PageOnDevice::runScenario(const char* szName) {
 
     // The next-section arrow of the first header animates the second header to the top.
     HeaderItem* pFirst = static_cast<HeaderItem*>(m_pPage->items()[1]);
-    finger.tap(pFirst->m_nNextX + pFirst->m_next.width() / 2, screenY(pFirst) + pFirst->m_nButtonY + pFirst->m_next.height() / 2);
+    ASSERT_TRUE(finger.tap(pFirst->m_nNextX + pFirst->m_next.width() / 2, screenY(pFirst) + pFirst->m_nButtonY + pFirst->m_next.height() / 2));
     EXPECT_TRUE(m_pPage->isScrollingTo() || m_pPage->offset() == m_pPage->totalHeight() - m_pSecond->m_nTop);
     ASSERT_TRUE(pumpUntil([&] { return !m_pPage->isScrollingTo(); }, std::chrono::seconds(3)));
     ASSERT_TRUE(pumpPending());
@@ -404,12 +404,12 @@ void PageOnDevice::runScenario(const char* szName) {
     EXPECT_TRUE(savePng(std::string(TASKREEL_SCREENSHOT_DIR) + "/page_" + szName + "_section.png", *screen));
 
     // A fast flick upwards flings: the page goes on moving after the release, and a tap stops it.
-    finger.stroke(8, S / 2, -S / 4, 6, 12);
+    ASSERT_TRUE(finger.stroke(8, S / 2, -S / 4, 6, 12));
     ASSERT_TRUE(m_pPage->isFlinging()) << "power " << m_pPage->power();
     EXPECT_EQ(ChTextField::focused(), nullptr) << "the drag took the focus";
     const int nReleased = m_pPage->offset();
     EXPECT_TRUE(pumpUntil([&] { return m_pPage->offset() != nReleased; }));
-    finger.tap(8, S / 2);
+    ASSERT_TRUE(finger.tap(8, S / 2));
     EXPECT_FALSE(m_pPage->isFlinging());
     // Without a timer nothing moves the page any more: a whole round of the queue leaves it.
     EXPECT_FALSE(isTicking()) << "no animation is left, so the timer is gone";

@@ -156,7 +156,7 @@ void RealPageOnDevice::runScenario(const char* szSize) {
     const RECT rc = pSwitch->m_rcSwitch;
     const uint32_t before = grabScreen()->at(rc.left + 4, (rc.top + rc.bottom) / 2);
     ASSERT_FALSE(m_settings.m_bHighPriority);
-    finger.tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ASSERT_TRUE(finger.tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
     ASSERT_TRUE(pumpUntil([&] { return m_settings.m_bHighPriority; }));
     ASSERT_TRUE(screenShowsThePage());
     EXPECT_NE(grabScreen()->at(rc.left + 4, (rc.top + rc.bottom) / 2), before) << "the knob moved";
@@ -166,7 +166,7 @@ void RealPageOnDevice::runScenario(const char* szSize) {
     // title bar: the page loops.
     showFromTop(0);
     const int nDrag = S() / 4;
-    finger.stroke(W() / 3, S() / 3, nDrag, 8, 60);
+    ASSERT_TRUE(finger.stroke(W() / 3, S() / 3, nDrag, 8, 60));
     ASSERT_TRUE(pumpUntil([&] { return !m_pPage->isFlinging(); }, std::chrono::seconds(10)));
     EXPECT_EQ(m_pPage->offset(), nDrag);
     ASSERT_TRUE(screenShowsThePage());
@@ -183,7 +183,7 @@ void RealPageOnDevice::runScenario(const char* szSize) {
     // A fast flick up flings the page on after the release, through the end of its loop.
     int nPrevious = m_pPage->offset();
     bool bWrapped = false;
-    finger.stroke(W() / 3, S() * 2 / 3, -S() / 3, 6, 12);
+    ASSERT_TRUE(finger.stroke(W() / 3, S() * 2 / 3, -S() / 3, 6, 12));
     EXPECT_TRUE(m_pPage->isFlinging()) << "power " << m_pPage->power();
     ASSERT_TRUE(pumpUntil(
         [&] {
