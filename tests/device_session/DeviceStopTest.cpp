@@ -14,7 +14,7 @@
 #include <string>
 
 #include "InstalledCopy.h"
-#include "ProcessTable.h"
+#include "support/ProcessTable.h"
 #include "device/host.h"
 #include "support/DeviceSession.h"
 

@@ -8,7 +8,7 @@
 
 #include "DeviceInput.h"
 #include "InstalledCopy.h"
-#include "ProcessTable.h"
+#include "support/ProcessTable.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
 #include "support/DeviceSession.h"

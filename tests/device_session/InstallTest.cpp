@@ -10,7 +10,7 @@
 #include <string>
 
 #include "InstalledCopy.h"
-#include "ProcessTable.h"
+#include "support/ProcessTable.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
 #include "support/DeviceSession.h"

@@ -17,7 +17,7 @@
 
 #include "DeviceInput.h"
 #include "InstalledCopy.h"
-#include "ProcessTable.h"
+#include "support/ProcessTable.h"
 #include "support/ChildProcess.h"
 #include "support/DeviceSession.h"
 

@@ -16,6 +16,7 @@
 #include "device/kernel.h"
 #include "device/user.h"
 #include "support/DeviceSession.h"
+#include "support/ProcessTable.h"
 #include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
@@ -52,15 +53,6 @@ std::string stateFolderOf(const std::string& display) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
     return root + "/taskreel-device-" + display;
-}
-
-// Gone, or a zombie. A process that ends while its stat is read makes the read fail (a stream
-// would throw), which counts as gone.
-bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::stringstream text;
-    text << stat.rdbuf();
-    return text.str().empty() || text.str().find(") Z") != std::string::npos;
 }
 
 // The shortcut format of the Startup folder: the count of the characters after the number, '#',

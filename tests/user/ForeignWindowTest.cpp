@@ -16,6 +16,7 @@
 #include "apps/TestAppMessages.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessTable.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
@@ -46,12 +47,6 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// Gone, or a zombie that the session's shell has not reaped yet.
-bool processEnded(DWORD pid) {
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    return stat.empty() || stat.find(") Z") != std::string::npos;
 }
 
 class ForeignWindowTest : public ::testing::Test {

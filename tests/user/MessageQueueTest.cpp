@@ -17,6 +17,7 @@
 #include "device/user.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
+#include "support/ProcessTable.h"
 
 using namespace taskreel::test;
 using namespace std::chrono_literals;
@@ -37,8 +38,7 @@ LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A thread's scheduling state from /proc: 'R' running or ready, 'S' asleep in a wait.
 char threadState(pid_t thread) {
-    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string stat = procText(::getpid(), ("task/" + std::to_string(thread) + "/stat").c_str());
     size_t end = stat.rfind(')');
     return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
