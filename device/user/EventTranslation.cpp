@@ -121,6 +121,10 @@ void onClientMessage(MessageQueue& queue, XEvent& event, const WindowPtr& window
 
 void onMap(MessageQueue&, XEvent& event, const WindowPtr& window) {
     if (!window) return;
+    // A map the program has undone since (a window created shown and hidden before its events
+    // were read) tells nothing any more: the window would count as shown while withdrawn, and
+    // showing it again would only ask the window manager to activate what it no longer manages.
+    if (!x11::isMapped(event.xmap.display, event.xmap.window)) return;
     updateWindow(window, [](WindowRecord& w) {
         w.shown = true;
         w.minimized = false;

@@ -49,6 +49,12 @@ bool isViewable(Display* display, Window window) {
     return attributes.map_state == IsViewable;
 }
 
+bool isMapped(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    return attributes.map_state != IsUnmapped;
+}
+
 bool isOverrideRedirect(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;

@@ -122,6 +122,17 @@ TEST_F(FrameBehaviourTest, WhileInactiveTheSwitcherIsHiddenOrMinimisedAsConfigur
         } else {
             EXPECT_TRUE(waitUntil([&] { return windowManagerState(window) == kIconic; })) << windowManagerState(window);
         }
+        // A second start shows it in front, where it stays: the pass of a switcher started hidden
+        // (whose window was shown at its creation) once took a stale map for the window's state
+        // and stayed hidden behind the application.
+        EXPECT_EQ(install.runToEnd({}), 1) << "the second start hands over";
+        ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }));
+        // The update request posted now is handled after the first frames' foreground checks.
+        ASSERT_TRUE(PostMessageW(window, UM_UPDATE_FOREGROUND, 0, 0));
+        ASSERT_TRUE(install.waitForLog("ChWindowManager::updateForegroundWindow.refresh(false)\n")) << install.newestLog();
+        EXPECT_EQ(install.newestLog().find("ChMainFrame::onIdle.hiding begin\n"), std::string::npos)
+            << (hide ? "hidden" : "minimised") << ":\n" << install.newestLog();
         program->stop();
         ASSERT_TRUE(waitUntil([] { return switcherWindow() == nullptr; }, std::chrono::seconds(10)));
     }

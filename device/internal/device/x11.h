@@ -125,6 +125,8 @@ WmState wmStateOf(unsigned long value);
 // Whether a _NET_WM_PID item can be a process id at all: clients may write anything there.
 bool plausiblePid(unsigned long pid);
 bool isViewable(Display* display, Window window);
+// Mapped by its client (viewable or not): false once unmapped or withdrawn, or gone.
+bool isMapped(Display* display, Window window);
 bool exists(Display* display, Window window);
 bool isOverrideRedirect(Display* display, Window window);
 // _NET_WM_NAME, else WM_NAME; empty when the window has no title.
