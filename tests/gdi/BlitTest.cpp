@@ -127,48 +127,107 @@ TEST(StretchBlt, AClippedStretchRedrawsItsBandExactlyAsTheWholeStretchDrawsIt) {
     // A picture redrawn only where its source changed is the same stretch clipped to a band: the
     // pixels inside the band must be those of the whole stretch, at the picture's edges too, and
     // nothing outside the band may change. Shrinking as the wheel's pictures do and enlarging,
-    // bilinear and nearest.
+    // bilinear and nearest, from a source rectangle at the bitmap's origin or inside it (the
+    // pixels around it then exist and are not the rectangle's), to the destination's origin or
+    // an offset.
+    struct Case {
+        const char* name;
+        int sourceWidth, sourceHeight, destWidth, destHeight;
+        bool bilinear;
+        int sx, sy, dx, dy;
+    };
+    const Case cases[] = {
+        {"shrunk to four fifths, bilinear", 60, 100, 48, 80, true, 0, 0, 0, 0},
+        {"enlarged, bilinear", 13, 11, 29, 23, true, 0, 0, 0, 0},
+        {"shrunk to four fifths, nearest", 60, 100, 48, 80, false, 0, 0, 0, 0},
+        {"shrunk from inside the source to an offset, bilinear", 60, 100, 48, 80, true, 3, 5, 7, 4},
+        {"enlarged from inside the source to an offset, bilinear", 13, 11, 29, 23, true, 2, 1, 3, 6},
+    };
+    const RECT bands[] = {{0, 0, 48, 3}, {0, 17, 48, 31}, {0, 77, 48, 80}, {5, 0, 9, 80}, {20, 40, 21, 41}};
+    constexpr uint32_t kUntouched = 0x1234;
+    for (const Case& c : cases) {
+        const int sourceBitmapWidth = c.sx + c.sourceWidth + 2, sourceBitmapHeight = c.sy + c.sourceHeight + 2;
+        const int destBitmapWidth = c.dx + c.destWidth, destBitmapHeight = c.dy + c.destHeight;
+        TestBitmap source(Format::R5G6B5, sourceBitmapWidth, sourceBitmapHeight);
+        uint32_t seed = 777;
+        for (int y = 0; y < sourceBitmapHeight; ++y)
+            for (int x = 0; x < sourceBitmapWidth; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                source.set(x, y, seed >> 16);
+            }
+        auto stretch = [&](const TestBitmap& dest) {
+            if (c.bilinear) SetStretchBltMode(dest.dc(), BILINEAR);
+            return StretchBlt(dest.dc(), c.dx, c.dy, c.destWidth, c.destHeight, source.dc(), c.sx, c.sy, c.sourceWidth,
+                              c.sourceHeight, SRCCOPY);
+        };
+        TestBitmap whole(Format::R5G6B5, destBitmapWidth, destBitmapHeight);
+        whole.fill(kUntouched);
+        ASSERT_TRUE(stretch(whole)) << c.name;
+        for (const RECT& band : bands) {
+            TestBitmap part(Format::R5G6B5, destBitmapWidth, destBitmapHeight);
+            part.fill(kUntouched);
+            IntersectClipRect(part.dc(), band.left, band.top, band.right, band.bottom);
+            ASSERT_TRUE(stretch(part)) << c.name;
+            std::vector<uint32_t> expected;
+            for (int y = 0; y < destBitmapHeight; ++y)
+                for (int x = 0; x < destBitmapWidth; ++x) {
+                    const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+                    expected.push_back(inside ? whole.get(x, y) : kUntouched);
+                }
+            EXPECT_TRUE(pixelsEqual(std::string(c.name) + ", band from (" + std::to_string(band.left) + ", " +
+                                        std::to_string(band.top) + ")",
+                                    part, destBitmapWidth, expected));
+        }
+    }
+}
+
+TEST(StretchBlt, AStretchMovesWithItsSourceRectangleAndItsDestination) {
+    // The same rectangle of pixels, with the same neighbours around it, stretched from another
+    // place in its bitmap or to another place in the destination gives the same pixels, moved.
     struct Case {
         const char* name;
         int sourceWidth, sourceHeight, destWidth, destHeight;
         bool bilinear;
     };
     const Case cases[] = {
-        {"shrunk to four fifths, bilinear", 60, 100, 48, 80, true},
+        {"shrunk, bilinear", 60, 100, 48, 80, true},
         {"enlarged, bilinear", 13, 11, 29, 23, true},
-        {"shrunk to four fifths, nearest", 60, 100, 48, 80, false},
+        {"shrunk, nearest", 60, 100, 48, 80, false},
     };
-    const RECT bands[] = {{0, 0, 48, 3}, {0, 17, 48, 31}, {0, 77, 48, 80}, {5, 0, 9, 80}, {20, 40, 21, 41}};
+    constexpr int kSx = 3, kSy = 5, kDx = 7, kDy = 4, kMargin = 2;
     for (const Case& c : cases) {
-        TestBitmap source(Format::R5G6B5, c.sourceWidth, c.sourceHeight);
-        uint32_t seed = 777;
-        for (int y = 0; y < c.sourceHeight; ++y)
-            for (int x = 0; x < c.sourceWidth; ++x) {
+        // `moved` holds `source`'s pixels one column right and one row down.
+        const int width = kSx + c.sourceWidth + kMargin, height = kSy + c.sourceHeight + kMargin;
+        TestBitmap source(Format::R5G6B5, width, height), moved(Format::R5G6B5, width + 1, height + 1);
+        uint32_t seed = 4242;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 seed = seed * 1103515245u + 12345u;
                 source.set(x, y, seed >> 16);
+                moved.set(x + 1, y + 1, seed >> 16);
             }
-        TestBitmap whole(Format::R5G6B5, c.destWidth, c.destHeight);
-        if (c.bilinear) SetStretchBltMode(whole.dc(), BILINEAR);
-        ASSERT_TRUE(StretchBlt(whole.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
-                               c.sourceHeight, SRCCOPY));
-        for (const RECT& band : bands) {
-            constexpr uint32_t kUntouched = 0x1234;
-            TestBitmap part(Format::R5G6B5, c.destWidth, c.destHeight);
-            part.fill(kUntouched);
-            if (c.bilinear) SetStretchBltMode(part.dc(), BILINEAR);
-            IntersectClipRect(part.dc(), band.left, band.top, band.right, band.bottom);
-            ASSERT_TRUE(StretchBlt(part.dc(), 0, 0, c.destWidth, c.destHeight, source.dc(), 0, 0, c.sourceWidth,
+        auto stretch = [&](const TestBitmap& from, int sx, int sy, int dx, int dy) {
+            auto dest = std::make_unique<TestBitmap>(Format::R5G6B5, kDx + c.destWidth, kDy + c.destHeight);
+            dest->fill(0);
+            if (c.bilinear) SetStretchBltMode(dest->dc(), BILINEAR);
+            EXPECT_TRUE(StretchBlt(dest->dc(), dx, dy, c.destWidth, c.destHeight, from.dc(), sx, sy, c.sourceWidth,
                                    c.sourceHeight, SRCCOPY));
-            std::vector<uint32_t> expected;
-            for (int y = 0; y < c.destHeight; ++y)
-                for (int x = 0; x < c.destWidth; ++x) {
-                    const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
-                    expected.push_back(inside ? whole.get(x, y) : kUntouched);
-                }
-            EXPECT_TRUE(pixelsEqual(std::string(c.name) + ", band from (" + std::to_string(band.left) + ", " +
-                                        std::to_string(band.top) + ")",
-                                    part, c.destWidth, expected));
-        }
+            return dest;
+        };
+        auto atOrigin = stretch(source, kSx, kSy, 0, 0);
+        auto atOffset = stretch(source, kSx, kSy, kDx, kDy);
+        auto fromMoved = stretch(moved, kSx + 1, kSy + 1, 0, 0);
+        std::vector<uint32_t> expected;
+        for (int y = 0; y < c.destHeight; ++y)
+            for (int x = 0; x < c.destWidth; ++x) expected.push_back(atOrigin->get(x, y));
+        std::vector<uint32_t> shifted, fromMovedPixels;
+        for (int y = 0; y < c.destHeight; ++y)
+            for (int x = 0; x < c.destWidth; ++x) {
+                shifted.push_back(atOffset->get(kDx + x, kDy + y));
+                fromMovedPixels.push_back(fromMoved->get(x, y));
+            }
+        EXPECT_EQ(shifted, expected) << c.name << ": drawn at an offset";
+        EXPECT_EQ(fromMovedPixels, expected) << c.name << ": read from the moved bitmap";
     }
 }
 
