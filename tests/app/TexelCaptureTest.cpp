@@ -93,16 +93,16 @@ TEST(TexelCapture, ATurnedScreenComesUprightWithEveryValueUnchanged) {
             ASSERT_TRUE(upright.createTexelDibSelected(w, h));
             ASSERT_TRUE(BitBlt(rotated.dc(), 0, 0, h, w, landscape.dc.dc(), 0, 0, SRCCOPY));
             turnUpright(static_cast<const WORD*>(rotated.bits()), static_cast<WORD*>(upright.bits()), w, h, nOrientation);
-            // The reference turn on the fixture's own (top-down) coordinates. The turn works on the
-            // bottom-up memory, so the upright picture's row j from the top is memory row h-1-j,
-            // and the landscape's memory row r is its row w-1-r from the top.
+            // In top-down coordinates of both pictures: turned by 90 degrees, the upright picture's
+            // top-left pixel is the landscape's top-right one, and each of its columns is a row of
+            // the landscape read from right to left, the top row first; by 270 degrees, its
+            // top-left is the landscape's bottom-left, and its columns are the rows read from left
+            // to right, the bottom row first.
             for (int j = 0; j < h; ++j) {
                 for (int i = 0; i < w; ++i) {
-                    int nMemoryRow = h - 1 - j;
-                    size_t nFrom = nOrientation == static_cast<int>(DMDO_270) ? static_cast<size_t>(i) * h + (h - 1 - nMemoryRow)
-                                                                               : static_cast<size_t>(w - 1 - i) * h + nMemoryRow;
-                    int nLandscapeX = static_cast<int>(nFrom % static_cast<size_t>(h));
-                    int nLandscapeY = w - 1 - static_cast<int>(nFrom / static_cast<size_t>(h));
+                    const bool b90 = nOrientation == static_cast<int>(DMDO_90);
+                    const int nLandscapeX = b90 ? h - 1 - j : j;
+                    const int nLandscapeY = b90 ? i : w - 1 - i;
                     ASSERT_EQ(dibPixel(upright, w, h, i, j), fixtureValue(nLandscapeX, nLandscapeY))
                         << "orientation " << nOrientation << ", " << w << "x" << h << " at (" << i << ", " << j << ")";
                 }
