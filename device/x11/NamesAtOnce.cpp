@@ -1,12 +1,11 @@
 // The class and the title of many windows in one round trip, for a lookup by name that would
-// otherwise ask the server three to five times per window it passes. Each name is made exactly as
-// windowClass and windowTitle make it from their single-window reads.
+// otherwise ask the server three to five times per window it passes. The layer's rules for both
+// names live here; windowClass and windowTitle read one window through it.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "device/host.h"
 #include "device/x11.h"
@@ -59,11 +58,12 @@ WindowNames receive(Display* display, xcb_connection_t* connection, const NameRe
     auto netName = property(connection, r.netName);
     auto name = property(connection, r.name);
     WindowNames names;
-    auto title = text(display, netName.get());
-    if (!title) title = text(display, name.get());
-    if (title) names.title = fromUtf8(*title);
+    names.title = title(display, netName.get(), name.get());
     auto typeItems = cardinals(types.get(), XA_ATOM);
     auto hasType = [&](Atom type) { return std::find(typeItems.begin(), typeItems.end(), static_cast<uint32_t>(type)) != typeItems.end(); };
+    // A window of this layer names its class itself. The shell's own windows carry the names the
+    // handheld's shell gives them, so the programs find the task bar and the input panel the way
+    // they would on the device; any other window has the class half of WM_CLASS.
     if (auto own = text(display, ownClass.get())) {
         names.className = fromUtf8(*own);
     } else if (hasType(atoms.dock)) {

@@ -50,4 +50,12 @@ inline std::optional<std::string> text(Display* display, const xcb_get_property_
                       static_cast<unsigned long>(xcb_get_property_value_length(reply)));
 }
 
+// A window's title from its _NET_WM_NAME and WM_NAME replies: the first, else the second; empty
+// when it has neither.
+inline std::wstring title(Display* display, const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name) {
+    auto value = text(display, netName);
+    if (!value) value = text(display, name);
+    return value ? fromUtf8(*value) : std::wstring();
+}
+
 }  // namespace device::x11::replies

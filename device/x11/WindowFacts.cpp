@@ -61,38 +61,11 @@ bool isOverrideRedirect(Display* display, Window window) {
     return attributes.override_redirect;
 }
 
-std::wstring windowTitle(Display* display, Window window) {
-    auto title = readText(display, window, atom(display, "_NET_WM_NAME"));
-    if (!title) title = readText(display, window, XA_WM_NAME);
-    return title ? fromUtf8(*title) : std::wstring();
-}
+// The single-window readers take the batched reader's rules, which hold the class and title
+// rules of the layer in one place.
+std::wstring windowTitle(Display* display, Window window) { return namesAtOnce(display, {window})[0].title; }
 
-namespace {
-
-bool hasWindowType(Display* display, Window window, const char* type) {
-    auto types = readAtoms(display, window, atom(display, "_NET_WM_WINDOW_TYPE"));
-    return std::find(types.begin(), types.end(), atom(display, type)) != types.end();
-}
-
-}  // namespace
-
-std::wstring windowClass(Display* display, Window window) {
-    if (auto own = readText(display, window, atom(display, "_TASKREEL_CLASS"))) return fromUtf8(*own);
-    // The shell's own windows carry the names the handheld's shell gives them, so the programs
-    // find the task bar and the input panel the way they would on the device.
-    if (hasWindowType(display, window, "_NET_WM_WINDOW_TYPE_DOCK")) return L"HHTaskBar";
-    if (hasWindowType(display, window, "_NET_WM_WINDOW_TYPE_TOOLBAR") && windowTitle(display, window) == L"Keyboard") {
-        return L"SipWndClass";
-    }
-    XClassHint hint{nullptr, nullptr};
-    std::wstring result;
-    if (XGetClassHint(display, window, &hint)) {
-        if (hint.res_class) result = fromUtf8(hint.res_class);
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-    }
-    return result;
-}
+std::wstring windowClass(Display* display, Window window) { return namesAtOnce(display, {window})[0].className; }
 
 namespace {
 

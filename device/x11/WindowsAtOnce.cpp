@@ -84,9 +84,7 @@ ListedWindow receive(Display* display, xcb_connection_t* connection, const Reque
         facts.state = wmStateOf(stateItems[0]);
     }
     fillRect(facts, geometry.get(), origin.get(), extents.get());
-    auto title = text(display, netName.get());
-    if (!title) title = text(display, name.get());
-    if (title) facts.title = fromUtf8(*title);
+    facts.title = title(display, netName.get(), name.get());
     auto names = cardinals(protocols.get(), XA_ATOM);
     facts.pingable = std::find(names.begin(), names.end(), static_cast<uint32_t>(atoms.ping)) != names.end();
     auto pids = cardinals(pid.get(), XA_CARDINAL);
