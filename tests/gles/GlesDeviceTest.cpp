@@ -128,11 +128,12 @@ protected:
         EXPECT_NE(std::string(reinterpret_cast<const char*>(s_gles.glGetString(GL_VERSION))).find("OpenGL ES-CM 1."), std::string::npos);
     }
 
-    // A screenshot-shaped picture drawn with GDI into the 16-bit bottom-up DIB section the back end
-    // captures into: quadrants red (top left), green (top right), blue (bottom left), white.
+    // A screenshot-shaped picture drawn with GDI into the R5G6B5 bottom-up DIB section the back end
+    // captures into, and placed in the texture as a capture is: quadrants red (top left), green
+    // (top right), blue (bottom left), white.
     GLuint uploadQuadrantPicture() {
         ChMemoryDC picture;
-        EXPECT_TRUE(picture.createDibSelected(kWidth, kHeight));
+        EXPECT_TRUE(picture.createTexelDibSelected(kWidth, kHeight));
         HDC memory = picture.dc();
         const struct {
             RECT area;
@@ -147,7 +148,7 @@ protected:
             DeleteObject(brush);
         }
         std::vector<uint16_t> texels(static_cast<size_t>(kTextureWidth) * kTextureHeight, 0);
-        gles::convertToTexels(static_cast<const uint16_t*>(picture.bits()), kWidth, kHeight, texels.data(), kTextureWidth);
+        gles::placeTexels(static_cast<const uint16_t*>(picture.bits()), kWidth, kHeight, texels.data(), kTextureWidth);
 
         GLuint texture = 0;
         s_gles.glGenTextures(1, &texture);
