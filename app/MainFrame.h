@@ -102,7 +102,6 @@ private:
     void composeCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin);
     void stretchCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin);
     void composeCapture(HDC hTarget, HDC hScreen, bool bBackSkin);
-    void tintCapture(HDC hTarget);
     void rebuildPicture(ChWindowTask* pTask);
     void drawProcessLabel(HDC hTarget, ChWindowTask* pTask);
     static DWORD timerThreadProc(LPVOID pParameter);

@@ -1,12 +1,11 @@
 // Screen captures: when the switcher is invoked the screen still shows the application the user
 // came from. Its picture, and the carousel's background, are taken from that screen, blended over
-// the skins and tinted as the settings say.
+// the skins as the settings say.
 #include "app/MainFrame.h"
 #include "app/UprightCapture.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/Profiler.h"
 #include "render/DisplayParameters.h"
-#include "render/GlesMath.h"
 #include "render/MemoryDC.h"
 #include "render/TaskLabel.h"
 #include "settings/Config.h"
@@ -79,21 +78,6 @@ void ChMainFrame::stretchCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin) {
     AlphaBlend(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, blendWithOpacity(nOpacity));
 }
 
-// GDI dims the background with Render/BackColor itself, having no back-colour quad.
-void ChMainFrame::tintCapture(HDC hTarget) {
-    unsigned int dwBack = s_pSettings->m_dwBackColor;
-    ChMemoryDC tint;
-    tint.create(50, 50, s_pSettings->m_nBitsPerPixel);
-    HBRUSH hBrush = CreateSolidBrush(RGB((dwBack >> 16) & 0xFF, (dwBack >> 8) & 0xFF, dwBack & 0xFF));
-    RECT square = {0, 0, 50, 50};
-    FillRect(tint.dc(), &square, hBrush);
-    DeleteObject(hBrush);
-    BLENDFUNCTION blend = {};
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = static_cast<BYTE>(dwBack >> 24);
-    AlphaBlend(hTarget, 0, 0, s_nScreenWidth, s_nScreenHeight, tint.dc(), 0, 0, 50, 50, blend);
-}
-
 void ChMainFrame::drawProcessLabel(HDC hTarget, ChWindowTask* pTask) {
     int nLabelWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
     drawInfoBand(hTarget, pTask->m_hWnd, pTask->m_sWindowName, pTask->m_sExeName, nLabelWidth, 10);
@@ -136,14 +120,15 @@ void ChMainFrame::captureScreen(ChWindowTask* pTask) {
     profileBegin(L"ChMainFrame::captureScreen.BitBlt.toSurface");
     HDC hTarget = m_pRenderer->acquireCaptureDC();
     composeCapture(hTarget, hSource, settings.m_bBackTexture);
-    bool bTints = m_pRenderer->tintsCapture();
-    if (settings.m_bBackTexture || (bTints && gles::hasBackQuad(settings.m_dwBackColor))) {
-        if (bTints) tintCapture(hTarget);
+    if (settings.m_bBackTexture) {
         // The back task's picture is rebuilt from the capture target, which must be let go first.
+        // (GDI, having no back-colour quad, dims that picture with Render/BackColor as it copies.)
         m_pRenderer->releaseCaptureDC(hTarget);
         if (s_pManager && s_pManager->m_pBackTask) rebuildPicture(s_pManager->m_pBackTask);
         hTarget = m_pRenderer->acquireCaptureDC();
-        composeCapture(hTarget, hSource, false);
+        // The task's capture is the screen over the screen skin; without either skin both captures
+        // are the same copy of the screen, which the target already holds.
+        if (settings.m_bBackSkin || settings.m_bScreenSkin) composeCapture(hTarget, hSource, false);
     }
     if (settings.m_bShowProcInfo && pTask) drawProcessLabel(hTarget, pTask);
     m_pRenderer->releaseCaptureDC(hTarget);

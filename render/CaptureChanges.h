@@ -2,7 +2,7 @@
 // picture is redrawn only where its source changed, and not at all when nothing did.
 //
 // The tracker keeps copies of the target's pixels as a few pictures were last made from them (two:
-// the back window's capture, dimmed or blended over its skin, alternates with the task's own),
+// the back window's capture, over its skin, alternates with the task's own),
 // each under a version number that the picture remembers. A picture whose version is still kept
 // is compared row by row with the target now; any other is redrawn whole, and its copy then
 // takes the place of the one used longest ago. The comparison is exact (the rows themselves, not a

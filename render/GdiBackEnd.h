@@ -13,7 +13,6 @@ public:
     void render(ChFrameContent& content) override { renderGDI(content); }
     void destroy() override { destroyGDI(); }
     HDC captureDC() const override { return m_mem.dc(); }
-    bool tintsCapture() const override { return true; }
     std::unique_ptr<ChTaskPicture> createPicture() override;
     // What a picture made from capture content nPictureVersion must redraw of the capture target
     // now, and the version it is then made from (ChCaptureChanges). A target whose pixels cannot

@@ -40,6 +40,7 @@ bool ChGdiPicture::createGDI(const TaskIdentity& task) {
     }
     m_nBitmapWidth = nWidth;
     m_nBitmapHeight = nHeight;
+    m_bDimmed = !task.hWnd && (s_pSettings->m_dwBackColor >> 24) != 0;
     drawInfo(task, m_picture.dc(), nWidth, nHeight);
     return true;
 }
@@ -57,10 +58,12 @@ void ChGdiPicture::draw(int nX, int nY, float fScale, float) {
 void ChGdiPicture::updateFromCapture() {
     if (!m_picture.dc()) return;
     ChCaptureChanges::Change need = m_backEnd.captureChange(m_nCaptureVersion);
-    if (need.nTop == 0 && need.nBottom >= s_nScreenHeight)
-        updateFromDC(m_backEnd.captureDC());
-    else if (need.nTop < need.nBottom)
-        redrawSourceRows(m_backEnd.captureDC(), need.nTop, need.nBottom);
+    if (need.nTop == 0 && need.nBottom >= s_nScreenHeight) {
+        redrawRows(0, m_nBitmapHeight);
+    } else if (need.nTop < need.nBottom) {
+        PictureRows rows = picturedRows(need.nTop, need.nBottom, m_nBitmapHeight, s_nScreenHeight);
+        redrawRows(rows.nFirst, rows.nLast);
+    }
     m_nCaptureVersion = need.nVersion;
 }
 
@@ -76,12 +79,30 @@ PictureRows picturedRows(int nTop, int nBottom, int nPictureHeight, int nSourceH
     return PictureRows{nFirst, std::clamp(nLast, nFirst, nPictureHeight)};
 }
 
-// The same stretch as updateFromDC, clipped to the picture rows that read source rows [nTop, nBottom).
-void ChGdiPicture::redrawSourceRows(HDC hDC, int nTop, int nBottom) {
-    PictureRows rows = picturedRows(nTop, nBottom, m_nBitmapHeight, s_nScreenHeight);
-    IntersectClipRect(m_picture.dc(), 0, rows.nFirst, m_nBitmapWidth, rows.nLast);
-    updateFromDC(hDC);
-    SelectClipRgn(m_picture.dc(), nullptr);
+// The same stretch as updateFromDC, clipped to the rows unless they are all of them. A row whose
+// source did not change comes out as it was, dimmed once like the rest, since the capture target
+// holds the screen itself.
+void ChGdiPicture::redrawRows(int nFirst, int nLast) {
+    const bool bWhole = nFirst <= 0 && nLast >= m_nBitmapHeight;
+    if (!bWhole) IntersectClipRect(m_picture.dc(), 0, nFirst, m_nBitmapWidth, nLast);
+    updateFromDC(m_backEnd.captureDC());
+    if (m_bDimmed) dimRows(nFirst, nLast);
+    if (!bWhole) SelectClipRgn(m_picture.dc(), nullptr);
+}
+
+// A 50 x 50 tile of the back colour, alpha-blended over the rows with the colour's alpha.
+void ChGdiPicture::dimRows(int nFirst, int nLast) {
+    unsigned int dwBack = s_pSettings->m_dwBackColor;
+    ChMemoryDC tint;
+    if (!tint.create(50, 50, s_pSettings->m_nBitsPerPixel)) return;
+    HBRUSH hBrush = CreateSolidBrush(RGB((dwBack >> 16) & 0xFF, (dwBack >> 8) & 0xFF, dwBack & 0xFF));
+    RECT square = {0, 0, 50, 50};
+    FillRect(tint.dc(), &square, hBrush);
+    DeleteObject(hBrush);
+    BLENDFUNCTION blend = {};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = static_cast<BYTE>(dwBack >> 24);
+    AlphaBlend(m_picture.dc(), 0, nFirst, m_nBitmapWidth, nLast - nFirst, tint.dc(), 0, 0, 50, 50, blend);
 }
 
 void ChGdiPicture::updateFromDC(HDC hDC) {

@@ -1,6 +1,7 @@
 // A task's picture under the GDI back end: a bitmap at wheel scale (the screen's size for the
 // back window), holding the placeholder until a capture replaces it, stretched onto the
-// off-screen target opaque.
+// off-screen target opaque. The back window's picture is dimmed with Render/BackColor as it is
+// made, GDI having no back-colour quad to draw over it.
 #pragma once
 
 #include "render/GdiBackEnd.h"
@@ -30,11 +31,14 @@ private:
     bool createGDI(const TaskIdentity& task);
     // Copies a screen-sized DC into the picture, bilinearly.
     void updateFromDC(HDC hDC);
-    void redrawSourceRows(HDC hDC, int nTop, int nBottom);
+    // The picture's rows [nFirst, nLast) anew from the capture target, dimmed for the back window.
+    void redrawRows(int nFirst, int nLast);
+    void dimRows(int nFirst, int nLast);
 
     ChGdiBackEnd& m_backEnd;
     ChMemoryDC m_picture;
     int m_nBitmapWidth = 0;
     int m_nBitmapHeight = 0;
+    bool m_bDimmed = false;  // the back window's picture, under Render/BackColor
     unsigned m_nCaptureVersion = 0;  // the capture content the picture was made from; 0: none
 };

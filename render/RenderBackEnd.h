@@ -60,9 +60,6 @@ public:
     // Whether a half-size capture is stretched in a 16-bit bitmap of its own and then copied to
     // the capture target, rather than stretched into the target itself.
     virtual bool composesHalfCaptureApart() const { return false; }
-    // Whether the captured background is dimmed with Render/BackColor inside the capture itself,
-    // for a back end that has no back-colour quad.
-    virtual bool tintsCapture() const { return false; }
 
     // A task's picture in this back end's form; it may be made before create (it draws only
     // inside frames) and must be destroyed before destroy.

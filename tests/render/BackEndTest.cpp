@@ -35,13 +35,12 @@ TEST_F(BackEndTest, EachRenderTypeGetsItsOwnCaptureRules) {
         RenderType render;
         bool textureHalf;
         bool takesCaptures;
-        bool tintsCapture;
         bool halfSize;
     } cases[] = {
-        {RenderType::GDI, false, true, true, false},      {RenderType::GDI, true, true, true, false},
-        {RenderType::Realtime, false, false, false, false}, {RenderType::OpenGL, false, true, false, false},
-        {RenderType::OpenGL, true, true, false, true},    {RenderType::D3D, false, true, false, false},
-        {RenderType::D3D, true, true, false, true},
+        {RenderType::GDI, false, true, false},   {RenderType::GDI, true, true, false},
+        {RenderType::Realtime, false, false, false}, {RenderType::OpenGL, false, true, false},
+        {RenderType::OpenGL, true, true, true},  {RenderType::D3D, false, true, false},
+        {RenderType::D3D, true, true, true},
     };
     for (const auto& c : cases) {
         m_settings.m_bTextureHalf = c.textureHalf;
@@ -49,7 +48,6 @@ TEST_F(BackEndTest, EachRenderTypeGetsItsOwnCaptureRules) {
         ASSERT_NE(pBackEnd, nullptr);
         std::string name = std::to_string(static_cast<int>(c.render)) + (c.textureHalf ? " half" : "");
         EXPECT_EQ(pBackEnd->takesCaptures(), c.takesCaptures) << name;
-        EXPECT_EQ(pBackEnd->tintsCapture(), c.tintsCapture) << name;
         EXPECT_EQ(pBackEnd->capturesAtHalfSize(), c.halfSize) << name;
         // Nothing is made before create: no drawing target, no capture target.
         EXPECT_EQ(pBackEnd->targetDC(), nullptr) << name;
