@@ -2,13 +2,16 @@
 // benchmarks (invoke_probe, soak_probe): one shared-memory image of the root window read again on
 // every grab, the server's reports of drawing on the screen (DAMAGE) to wait for instead of
 // reading as fast as the server answers (which takes a core and much of the X server from what is
-// measured), and the share of pixels two readings differ in.
+// measured), the area drawn on since the watch began (a pixel can only have changed where the
+// server reported drawing, so a reading is worth its cost only once enough was drawn), and the
+// share of pixels two readings differ in.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -49,6 +52,8 @@ public:
         if (!XDamageQueryExtension(m_display, &eventBase, &errorBase)) return false;
         m_damageEvent = eventBase + XDamageNotify;
         m_damage = XDamageCreate(m_display, m_root, XDamageReportNonEmpty);
+        m_parts = XFixesCreateRegion(m_display, nullptr, 0);
+        m_drawn = XFixesCreateRegion(m_display, nullptr, 0);
         XSync(m_display, False);
         return m_damage != 0;
     }
@@ -61,12 +66,28 @@ public:
             pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {otherFd, POLLIN, 0}};
             if (::poll(fds, otherFd >= 0 ? 2 : 1, ms) > 0) drawn = takeDrawingEvents();
         }
-        if (drawn) XDamageSubtract(m_display, m_damage, None, None);
+        if (drawn) {
+            XDamageSubtract(m_display, m_damage, None, m_parts);
+            XFixesUnionRegion(m_display, m_drawn, m_drawn, m_parts);
+        }
         return drawn;
+    }
+
+    // The number of pixels drawn on since watchDrawing (one round trip): the rectangles of a
+    // region do not overlap, so their areas add up.
+    long drawnArea() {
+        int count = 0;
+        XRectangle* rectangles = XFixesFetchRegion(m_display, m_drawn, &count);
+        long area = 0;
+        for (int i = 0; i < count; ++i) area += static_cast<long>(rectangles[i].width) * rectangles[i].height;
+        if (rectangles) XFree(rectangles);
+        return area;
     }
 
     ~ScreenReader() {
         if (m_damage) XDamageDestroy(m_display, m_damage);
+        if (m_parts) XFixesDestroyRegion(m_display, m_parts);
+        if (m_drawn) XFixesDestroyRegion(m_display, m_drawn);
         if (m_image) {
             XShmDetach(m_display, &m_shm);
             XDestroyImage(m_image);
@@ -100,6 +121,8 @@ private:
     Display* m_display = nullptr;
     Window m_root = 0;
     Damage m_damage = 0;
+    XserverRegion m_parts = 0;  // the latest drawing
+    XserverRegion m_drawn = 0;  // all drawing since the watch began
     int m_damageEvent = 0;
     XImage* m_image = nullptr;
     XShmSegmentInfo m_shm{};

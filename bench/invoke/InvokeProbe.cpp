@@ -2,13 +2,14 @@
 //
 //   invoke_probe show [--threshold F] [--timeout-ms N] [--keep] [--busy] -- PROGRAM [ARGS...]
 //       Reads the screen, starts PROGRAM, and reads the screen again (through MIT-SHM) each time the
-//       server reports that something was drawn (DAMAGE on the root window), until at least F
-//       (default 0.2) of its pixels differ from the first reading. Prints "shown_ms=T exit_ms=E": T
-//       from the start of PROGRAM to that screen, E when PROGRAM ended by itself (-1 while it still
-//       ran). PROGRAM is stopped afterwards unless --keep is given (a second start of the switcher
-//       ends by itself; a peer switcher does not). Reading only after a drawing keeps the probe
-//       from loading the machine it measures: reading as fast as the server answers took one of the
-//       two cores and much of the X server, and slowed most what involves several processes.
+//       server reports that something was drawn (DAMAGE on the root window) once at least F of the
+//       screen was drawn on since the start, until at least F (default 0.2) of its pixels differ
+//       from the first reading. Prints "shown_ms=T exit_ms=E": T from the start of PROGRAM to that
+//       screen, E when PROGRAM ended by itself (-1 while it still ran). PROGRAM is stopped
+//       afterwards unless --keep is given (a second start of the switcher ends by itself; a peer
+//       switcher does not). Reading only after enough drawing keeps the probe from loading the
+//       machine it measures: reading as fast as the server answers took one of the two cores and
+//       much of the X server, and slowed most what involves several processes.
 //       --busy reads as fast as the server answers, as before.
 //   invoke_probe still [--tolerance F] [--timeout-ms N]
 //       Waits until two readings 100 ms apart differ in less than F (default 0.01) of the pixels,
@@ -113,6 +114,9 @@ int show(int argc, char** argv) {
             const int remaining = options.timeoutMs - static_cast<int>(millisecondsSince(start));
             // Until the child ended its descriptor wakes the wait; afterwards only drawing does.
             if (!reader.waitForDrawing(std::max(remaining, 0), exitMs < 0 ? childFd : -1)) continue;
+            // Less drawn than the share cannot have changed the share: no reading yet, so that the
+            // probe takes no time from the drawing it waits for.
+            if (static_cast<double>(reader.drawnArea()) < options.share * reader.pixelCount()) continue;
         }
         if (!reader.grab(now)) break;
         if (changedShare(before, now, reader.pixelCount(), reader.bytesPerPixel()) >= options.share) {
