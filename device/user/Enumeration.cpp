@@ -33,6 +33,36 @@ bool classMatches(const std::wstring& actual, const wchar_t* wanted) {
     return actual == L"HHTaskBar" && std::wstring(wanted) == L"Tray";
 }
 
+bool namesMatch(const x11::WindowNames& names, LPCWSTR className, LPCWSTR windowName) {
+    return (!className || classMatches(names.className, className)) && (!windowName || names.title == windowName);
+}
+
+// The windows the manager lists and the root's children (a withdrawn window, one no manager took),
+// unordered: every window FindWindowW may mean in the common case, found in two round trips.
+std::vector<Window> quickCandidates(Display* display) {
+    Window root = DefaultRootWindow(display);
+    std::vector<Window> result = x11::childWindows(display, root);
+    if (auto clients = x11::readCardinals(display, root, x11::atom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
+        for (unsigned long client : *clients)
+            if (std::find(result.begin(), result.end(), client) == result.end()) result.push_back(client);
+    }
+    return result;
+}
+
+// The one quick candidate with these names; 0 when none or several have them, which only the
+// full lookup, with its topmost-first order, can settle.
+Window onlyQuickMatch(Display* display, LPCWSTR className, LPCWSTR windowName) {
+    std::vector<Window> candidates = quickCandidates(display);
+    std::vector<x11::WindowNames> names = x11::namesAtOnce(display, candidates);
+    Window found = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (!namesMatch(names[i], className, windowName)) continue;
+        if (found) return 0;
+        found = candidates[i];
+    }
+    return found;
+}
+
 }  // namespace
 
 namespace device::user {
@@ -99,15 +129,15 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     x11::Connection* connection = x11::connection();
     if (!connection) return nullptr;
     Display* display = connection->display;
-    // The names of every candidate are read in one round trip: a second start of a program looks
-    // for its running instance with this call, and one read per window it passes would be most
-    // of its wait.
+    // A second start of a program looks for its running instance with this call, and waits for
+    // it: when a single window has the names, the quick candidates find it in three round trips.
+    if (Window only = onlyQuickMatch(display, className, windowName)) return hwndOf(only);
+    // Otherwise the names of every candidate, topmost first, are read in one round trip, not one
+    // read per window passed.
     std::vector<Window> candidates = lookupCandidates(display);
     std::vector<x11::WindowNames> names = x11::namesAtOnce(display, candidates);
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (className && !classMatches(names[i].className, className)) continue;
-        if (windowName && names[i].title != windowName) continue;
-        return hwndOf(candidates[i]);
+        if (namesMatch(names[i], className, windowName)) return hwndOf(candidates[i]);
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
