@@ -290,6 +290,10 @@ BOOL SetForegroundWindow(HWND window) {
     if (!connection) return FALSE;
     Display* display = connection->display;
     Window xid = xidOf(window);
+    // A hidden window of this process becomes the foreground window when it is shown. Its record
+    // says so without asking the server: the switcher comes here at every call-up, hidden.
+    WindowPtr record = findWindow(window);
+    if (record && !record->shown) return TRUE;
     if (!x11::exists(display, xid)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -301,9 +305,6 @@ BOOL SetForegroundWindow(HWND window) {
         XSync(display, False);
         return TRUE;
     }
-    // A hidden window of this process becomes the foreground window when it is shown.
-    WindowPtr record = findWindow(window);
-    if (record && !record->shown) return TRUE;
     if (record) keepScreenUntilPainted(display, *record);
     x11::activate(display, xid);
     bool done = x11::waitFor([&](Display* d) { return x11::foregroundWindow(d) == xid; }, xid, kWindowManagerTimeoutMs);
