@@ -95,6 +95,24 @@ TEST_F(WindowTest, VisibleWindowIsManagedWithItsNamesAndTheWorkArea) {
     DestroyWindow(window);
 }
 
+TEST_F(WindowTest, OfTwoWindowsWithTheSameNamesTheOneInFrontIsFound) {
+    HWND first = create(L"twin", WS_VISIBLE);
+    HWND second = create(L"twin", WS_VISIBLE);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (HWND front : {second, first, second}) {
+        ASSERT_TRUE(SetForegroundWindow(front));
+        ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == front; }));
+        EXPECT_EQ(FindWindowW(L"WindowTestClass", L"twin"), front);
+        EXPECT_EQ(FindWindowW(nullptr, L"twin"), front);
+    }
+    // With one of them gone the other is the only match.
+    DestroyWindow(second);
+    EXPECT_EQ(FindWindowW(L"WindowTestClass", L"twin"), first);
+    DestroyWindow(first);
+    EXPECT_EQ(FindWindowW(L"WindowTestClass", L"twin"), nullptr);
+}
+
 TEST_F(WindowTest, CreateRefusedByTheProcedureGivesNoWindow) {
     int marker = 1;
     EXPECT_EQ(create(L"refused", WS_VISIBLE, &marker), nullptr);
