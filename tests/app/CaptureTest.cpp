@@ -76,6 +76,9 @@ TEST_F(CaptureTest, TheBackSkinShowsBehindTheWheel) {
     // Opacity 0 and no tint: only the skin shows in the margins and gaps.
     EXPECT_TRUE(screen.at(20, 400).isNear(0, 0, 255, 8));
     EXPECT_TRUE(screen.at(240, 740).isNear(0, 0, 255, 8));
+    // The application's own picture in the centred box is taken afresh without the back skin:
+    // xlogo's white, right of its logo.
+    EXPECT_TRUE(screen.at(400, 300).isLight());
 }
 
 TEST_F(CaptureTest, AMissingSkinIsLoggedAndTheSwitcherGoesOn) {
