@@ -7,6 +7,7 @@
 #include "device/kernel.h"
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
+#include "render/GlesMath.h"
 #include "render/TaskLabel.h"
 #include "settings/Config.h"
 
@@ -40,7 +41,7 @@ bool ChGdiPicture::createGDI(const TaskIdentity& task) {
     }
     m_nBitmapWidth = nWidth;
     m_nBitmapHeight = nHeight;
-    m_bDimmed = !task.hWnd && (s_pSettings->m_dwBackColor >> 24) != 0;
+    m_bDimmed = !task.hWnd && gles::hasBackQuad(s_pSettings->m_dwBackColor);
     drawInfo(task, m_picture.dc(), nWidth, nHeight);
     return true;
 }
@@ -92,16 +93,12 @@ void ChGdiPicture::redrawRows(int nFirst, int nLast) {
 
 // A 50 x 50 tile of the back colour, alpha-blended over the rows with the colour's alpha.
 void ChGdiPicture::dimRows(int nFirst, int nLast) {
-    unsigned int dwBack = s_pSettings->m_dwBackColor;
     ChMemoryDC tint;
     if (!tint.create(50, 50, s_pSettings->m_nBitsPerPixel)) return;
-    HBRUSH hBrush = CreateSolidBrush(RGB((dwBack >> 16) & 0xFF, (dwBack >> 8) & 0xFF, dwBack & 0xFF));
-    RECT square = {0, 0, 50, 50};
-    FillRect(tint.dc(), &square, hBrush);
-    DeleteObject(hBrush);
+    ChOffscreenBackEnd::fillWithBackColour(tint.dc(), RECT{0, 0, 50, 50});
     BLENDFUNCTION blend = {};
     blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = static_cast<BYTE>(dwBack >> 24);
+    blend.SourceConstantAlpha = static_cast<BYTE>(s_pSettings->m_dwBackColor >> 24);
     AlphaBlend(m_picture.dc(), 0, nFirst, m_nBitmapWidth, nLast - nFirst, tint.dc(), 0, 0, 50, 50, blend);
 }
 

@@ -4,6 +4,7 @@
 #include "device/kernel.h"
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
+#include "settings/Config.h"
 
 bool ChOffscreenBackEnd::createWindowDC(HWND hWnd, const wchar_t* szFailed, const wchar_t* szGot) {
     m_hWnd = hWnd;
@@ -33,6 +34,13 @@ bool ChOffscreenBackEnd::createOffscreen(const wchar_t* const aszTexts[6]) {
     }
     trace(aszTexts[5]);
     return true;
+}
+
+void ChOffscreenBackEnd::fillWithBackColour(HDC hDC, const RECT& rect) {
+    unsigned int dwBack = s_pSettings->m_dwBackColor;
+    HBRUSH hBrush = CreateSolidBrush(RGB((dwBack >> 16) & 0xFF, (dwBack >> 8) & 0xFF, dwBack & 0xFF));
+    FillRect(hDC, &rect, hBrush);
+    DeleteObject(hBrush);
 }
 
 void ChOffscreenBackEnd::present(const ChFrameContent& content) const {

@@ -8,6 +8,8 @@
 class ChOffscreenBackEnd : public ChRenderBackEnd {
 public:
     HDC targetDC() const override { return m_off.dc(); }
+    // Fills the rectangle with the red, green and blue of Render/BackColor, opaque (its alpha aside).
+    static void fillWithBackColour(HDC hDC, const RECT& rect);
 
 protected:
     // The window DC; false (with szFailed logged) when GetDC fails.

@@ -5,7 +5,6 @@
 #include "diagnostics/Log.h"
 #include "render/DisplayParameters.h"
 #include "render/RealtimePicture.h"
-#include "settings/Config.h"
 
 namespace {
 
@@ -28,11 +27,7 @@ bool ChRealtimeBackEnd::createRealtime(HWND hWnd) {
 
 // The back colour's alpha byte is ignored: the fill is opaque.
 void ChRealtimeBackEnd::renderRealtime(ChFrameContent& content) {
-    unsigned int dwBack = s_pSettings->m_dwBackColor;
-    HBRUSH hBrush = CreateSolidBrush(RGB((dwBack >> 16) & 0xFF, (dwBack >> 8) & 0xFF, dwBack & 0xFF));
-    RECT screen = {0, 0, s_nScreenWidth, s_nScreenHeight};
-    FillRect(targetDC(), &screen, hBrush);
-    DeleteObject(hBrush);
+    fillWithBackColour(targetDC(), RECT{0, 0, s_nScreenWidth, s_nScreenHeight});
     content.drawWheel();
     present(content);
 }
