@@ -38,15 +38,8 @@ namespace {
     X(FcPatternAddBool) X(FcPatternAddCharSet) X(FcWeightFromOpenType) X(FcCharSetCreate) X(FcCharSetDestroy) \
     X(FcCharSetAddChar)
 
-struct LibFreeType {
-    DEVICE_GDI_FREETYPE_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(SystemLibrary& library) { DEVICE_GDI_FREETYPE_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
-
-struct LibFontconfig {
-    DEVICE_GDI_FONTCONFIG_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(SystemLibrary& library) { DEVICE_GDI_FONTCONFIG_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
+DEVICE_LIBRARY(LibFreeType, DEVICE_GDI_FREETYPE_FUNCTIONS)
+DEVICE_LIBRARY(LibFontconfig, DEVICE_GDI_FONTCONFIG_FUNCTIONS)
 
 // Both libraries, opened and bound once; false when either cannot be used.
 bool fontLibrariesBound() {

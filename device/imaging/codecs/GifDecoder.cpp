@@ -21,10 +21,7 @@ namespace {
     X(DGifOpen) X(DGifGetRecordType) X(DGifGetExtension) X(DGifGetExtensionNext) X(DGifExtensionToGCB)     \
     X(DGifGetImageDesc) X(DGifGetLine) X(DGifCloseFile)
 
-struct LibGif {
-    DEVICE_GIF_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(SystemLibrary& library) { DEVICE_GIF_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
+DEVICE_LIBRARY(LibGif, DEVICE_GIF_FUNCTIONS)
 
 struct Reader {
     const uint8_t* data;

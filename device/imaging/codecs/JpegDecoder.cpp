@@ -18,10 +18,7 @@ namespace {
     X(jpeg_std_error) X(jpeg_CreateDecompress) X(jpeg_mem_src) X(jpeg_read_header) X(jpeg_start_decompress) \
     X(jpeg_read_scanlines) X(jpeg_finish_decompress) X(jpeg_destroy_decompress)
 
-struct LibJpeg {
-    DEVICE_JPEG_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(SystemLibrary& library) { DEVICE_JPEG_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
+DEVICE_LIBRARY(LibJpeg, DEVICE_JPEG_FUNCTIONS)
 
 struct ErrorManager {
     jpeg_error_mgr base;

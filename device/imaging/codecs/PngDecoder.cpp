@@ -11,10 +11,7 @@ namespace {
 
 #define DEVICE_PNG_FUNCTIONS(X) X(png_image_begin_read_from_memory) X(png_image_finish_read) X(png_image_free)
 
-struct LibPng {
-    DEVICE_PNG_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(SystemLibrary& library) { DEVICE_PNG_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
+DEVICE_LIBRARY(LibPng, DEVICE_PNG_FUNCTIONS)
 
 }  // namespace
 

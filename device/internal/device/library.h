@@ -71,10 +71,16 @@ const Functions* bindOnce(const char* fileName) {
 }  // namespace device
 
 // For a struct of a library's functions listed in an X-macro LIST(X): one member per function of
-// the type its header declares, and the lines that bind them:
-//     struct LibPng {
+// the type its header declares, and the lines that bind them. DEVICE_LIBRARY(LibPng, LIST) writes
+// the whole struct; a library that needs more at its binding writes its own with the two pieces:
+//     struct LibTiff {
 //         LIST(DEVICE_LIBRARY_FUNCTION)
-//         void bind(device::SystemLibrary& library) { LIST(DEVICE_LIBRARY_BIND) }
+//         void bind(device::SystemLibrary& library) { LIST(DEVICE_LIBRARY_BIND) ... }
 //     };
 #define DEVICE_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
 #define DEVICE_LIBRARY_BIND(name) library.bind(#name, name);
+#define DEVICE_LIBRARY(Name, LIST)                                                   \
+    struct Name {                                                                   \
+        LIST(DEVICE_LIBRARY_FUNCTION)                                               \
+        void bind(device::SystemLibrary& library) { LIST(DEVICE_LIBRARY_BIND) }    \
+    };
