@@ -59,8 +59,6 @@ bool ChMemoryDC::createDib16(int nWidth, int nHeight, bool bR5G6B5) {
     return m_hBitmap != nullptr;
 }
 
-
-
 bool ChMemoryDC::select() {
     m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
     return m_hOldBitmap != nullptr;

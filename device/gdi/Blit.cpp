@@ -245,11 +245,11 @@ bool uniformColour(pixman_image_t* source, int sourceWidth, int sourceHeight, in
 // sampling of equal pixels both give that pixel exactly, and padding repeats it, so the draw is a
 // fill of the destination rectangle with that colour. Bilinear sampling at the rectangle's edges
 // also reads the pixels just outside it (the image pads only at its own edges), so for it the
-// rectangle grown by one pixel, within the image, must be of one colour. The constant alpha is applied to the colour
-// beforehand, as pixman applies a mask's alpha to each channel, which leaves pixman a solid colour
-// over the destination's format: one of its fastest paths, where the stretched tile and the mask
-// took three passes over a 32-bit copy of the destination. The same pixels either way. False when
-// the source rectangle is not of one colour.
+// rectangle grown by one pixel, within the image, must be of one colour. The constant alpha is
+// applied to the colour beforehand, as pixman applies a mask's alpha to each channel, which leaves
+// pixman a solid colour over the destination's format: one of its fastest paths, where the
+// stretched tile and the mask took three passes over a 32-bit copy of the destination. The same
+// pixels either way. False when the source rectangle is not of one colour.
 bool stretchUniform(pixman_image_t* source, int sourceWidth, int sourceHeight, int sx, int sy, int sw, int sh,
                     Surface& dest, int x, int y, int w, int h, const ScaledDraw& how) {
     if (how.bilinear) {
