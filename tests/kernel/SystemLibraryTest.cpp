@@ -19,10 +19,7 @@ using taskreel::test::countOf;
 size_t lineCount(const std::string& text) { return countOf(text, "\n"); }
 
 #define TEST_ZLIB_FUNCTIONS(X) X(crc32) X(zlibVersion)
-struct Zlib {
-    TEST_ZLIB_FUNCTIONS(DEVICE_LIBRARY_FUNCTION)
-    void bind(device::SystemLibrary& library) { TEST_ZLIB_FUNCTIONS(DEVICE_LIBRARY_BIND) }
-};
+DEVICE_LIBRARY(Zlib, TEST_ZLIB_FUNCTIONS)
 
 // zlib's functions and one it does not have: binding the set must fail as a whole.
 struct ZlibWithMissingFunction {
