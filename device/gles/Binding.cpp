@@ -1,9 +1,15 @@
 // "libGLES_CM.dll": the handheld's OpenGL ES 1.x library, as a binding over the system's Mesa.
 //
-// Where to start reading: the Mesa struct holds the system's entry points, opened once when the
-// first call needs them; below it, the exported functions. GL calls go straight through. EGL calls
-// translate the handheld's native handles: a window DC (any DC, or EGL_DEFAULT_DISPLAY) stands for
-// the device's X display, which this library opens once; a window handle is the X window id.
+// Where to start reading: Host.h holds the system's entry points (Mesa.cpp opens them once, when
+// the first call needs them); below are the exported functions. GL calls go straight through. EGL
+// calls translate the handheld's native handles: a window DC (any DC, or EGL_DEFAULT_DISPLAY)
+// stands for the device's X display, which this library opens once; a window handle is the X
+// window id.
+//
+// A window surface is, where the server shares memory with us, an off-screen one
+// (OffscreenWindow.h): Mesa draws into a pbuffer, and a swap shows it through MIT-SHM instead of
+// sending the frame through the connection. The program's handle then names our object; the
+// EGL calls that take a surface give Mesa the pbuffer.
 //
 // eglMakeCurrent keeps the viewport equal to the window's size. The handheld's window has the
 // screen's size from its creation on, and its programs never set a viewport (glViewport is not
@@ -34,6 +40,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <mutex>
@@ -41,79 +48,17 @@
 
 #include "device/gles.h"
 #include "device/host.h"
-#include "device/library.h"
 #include "device/x11.h"
+#include "Host.h"
+#include "OffscreenWindow.h"
 
 namespace {
 
 // EGL_KHR_platform_x11: the platform of a display given by an Xlib Display pointer.
 constexpr unsigned kPlatformX11 = 0x31D5;
 
-// The signatures Mesa publishes where they differ from the handheld's: its native display is an
-// Xlib Display and its native window an X window id.
-using GetDisplayProc = EGLDisplay (*)(void* nativeDisplay);
-using GetPlatformDisplayProc = EGLDisplay (*)(unsigned platform, void* nativeDisplay, const intptr_t* attributes);
-using CreateWindowSurfaceProc = EGLSurface (*)(EGLDisplay, EGLConfig, unsigned long window, const EGLint*);
-using QuerySurfaceProc = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint attribute, EGLint* value);
-using ViewportProc = void (*)(GLint x, GLint y, GLsizei width, GLsizei height);
-
 constexpr EGLint kSurfaceHeight = 0x3056;  // EGL_HEIGHT
 constexpr EGLint kSurfaceWidth = 0x3057;   // EGL_WIDTH
-
-struct Mesa {
-    GetDisplayProc eglGetDisplay = nullptr;
-    GetPlatformDisplayProc eglGetPlatformDisplay = nullptr;
-    CreateWindowSurfaceProc eglCreateWindowSurface = nullptr;
-    QuerySurfaceProc eglQuerySurface = nullptr;
-    ViewportProc glViewport = nullptr;
-    // Beyond what the programs must have: the callers do without them.
-    decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
-    decltype(&::glTexEnvx) glTexEnvx = nullptr;
-#define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
-    X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
-    X(eglDestroyContext) X(eglDestroySurface) X(eglTerminate) X(eglGetConfigAttrib) X(eglQueryString) X(eglGetError) \
-    X(glClear) X(glClearColor) X(glGetIntegerv) X(glEnable) X(glGenTextures) X(glBindTexture) X(glTexImage2D)      \
-    X(glTexParameterx) X(glGetError) X(glDeleteTextures) X(glColor4f) X(glVertexPointer) X(glDrawElements)        \
-    X(glClearDepthf) X(glEnableClientState) X(glFinish) X(glGetString) X(glTexCoordPointer) X(glBlendFunc)       \
-    X(glDisable)
-    DEVICE_GLES_SAME_SIGNATURE(DEVICE_LIBRARY_FUNCTION)
-};
-
-// llvmpipe rasterizes with as many threads as there are processors. The switcher's first frame
-// after a call-up meets Matchbox and the X server busy with its window, and with one thread per
-// core it waited for them: twice as many threads brought the wheel on screen about 2 ms sooner on
-// the handheld's two cores (the invoke benchmark), at the same CPU per frame. Read when Mesa
-// creates its screen; a value the user set is kept.
-void chooseRasterizerThreads() {
-    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
-    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const long threads = std::clamp(processors * 2, 2L, 16L);
-    ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-}
-
-// Mesa's libraries, opened on first use and kept for the life of the process (as this library is).
-// Each entry point is checked where it is called, so EGL works without the GL library and the
-// other way round; one that cannot be opened is reported once on standard error.
-const Mesa& mesa() {
-    static const Mesa bound = [] {
-        chooseRasterizerThreads();
-        Mesa m;
-        device::SystemLibrary egl("libEGL.so.1");
-        device::SystemLibrary gles("libGLESv1_CM.so.1");
-        egl.bind("eglGetDisplay", m.eglGetDisplay);
-        egl.bindOptional("eglGetPlatformDisplay", m.eglGetPlatformDisplay);
-        egl.bind("eglCreateWindowSurface", m.eglCreateWindowSurface);
-        egl.bind("eglQuerySurface", m.eglQuerySurface);
-        gles.bind("glViewport", m.glViewport);
-        gles.bindOptional("glTexSubImage2D", m.glTexSubImage2D);
-        gles.bindOptional("glTexEnvx", m.glTexEnvx);
-#define DEVICE_GLES_BIND(name) (#name[0] == 'e' ? egl : gles).bind(#name, m.name);
-        DEVICE_GLES_SAME_SIGNATURE(DEVICE_GLES_BIND)
-#undef DEVICE_GLES_BIND
-        return m;
-    }();
-    return bound;
-}
 
 // Mesa can spin inside one call on a connection whose server went away (its image upload then
 // loops on a request size of zero), so a check after the call would never run. A thread of its own
@@ -133,7 +78,11 @@ void watchDisplaySocket(Display* display) {
     }).detach();
 }
 
-// The device's X display, opened once: Mesa identifies an EGL display by this pointer.
+}  // namespace
+
+namespace device::gles {
+
+// Opened once: Mesa identifies an EGL display by this pointer.
 Display* deviceDisplay() {
     static std::mutex lock;
     static Display* display = nullptr;
@@ -148,13 +97,21 @@ Display* deviceDisplay() {
     return display;
 }
 
-// Ends the program when the device's display went away under Mesa.
 void checkDisplay() {
     static Display* const display = deviceDisplay();
     if (display != nullptr && device::x11::serverGone(ConnectionNumber(display))) {
         device::x11::displayLost(DisplayString(display));
     }
 }
+
+}  // namespace device::gles
+
+namespace {
+
+using device::gles::checkDisplay;
+using device::gles::deviceDisplay;
+using device::gles::mesa;
+using device::gles::Mesa;
 
 // The visual of the device's windows: the device layer creates them with the screen's default one.
 VisualID deviceVisual() {
@@ -217,13 +174,13 @@ bool takeConfigured(EGLSurface surface) {
     return configured;
 }
 
-// After a context was bound to a surface: a viewport of the surface's current size, when that
-// size is not the one the context last had. The size is read only when the context was last bound
-// to another surface or the window was configured since.
-void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context) {
+// After a context was bound to a surface (Mesa's own: a window surface, or the pbuffer of an
+// off-screen one): a viewport of the surface's current size, when that size is not the one the
+// context last had. The size is read only when the context was last bound to another surface or
+// the window was `configured` since.
+void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context, bool configured) {
     const Mesa& m = mesa();
     if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT || !m.eglQuerySurface || !m.glViewport) return;
-    bool configured = takeConfigured(surface);
     {
         std::lock_guard<std::mutex> guard(g_viewportLock);
         auto record = g_viewports.find(context);
@@ -242,6 +199,26 @@ void forgetContext(EGLContext context) {
     std::lock_guard<std::mutex> guard(g_viewportLock);
     g_viewports.erase(context);
 }
+
+// The off-screen window surfaces, by the handle the program holds (the object's address).
+std::mutex g_offscreenLock;
+std::map<EGLSurface, std::unique_ptr<device::gles::OffscreenWindowSurface>> g_offscreen;
+
+device::gles::OffscreenWindowSurface* offscreenSurface(EGLSurface surface) {
+    std::lock_guard<std::mutex> guard(g_offscreenLock);
+    auto found = g_offscreen.find(surface);
+    return found != g_offscreen.end() ? found->second.get() : nullptr;
+}
+
+// The surface Mesa knows for a handle of the program's, the pbuffer of an off-screen one read
+// again when `configured`.
+EGLSurface mesaSurface(EGLSurface surface, bool configured) {
+    device::gles::OffscreenWindowSurface* offscreen = offscreenSurface(surface);
+    return offscreen != nullptr ? offscreen->bindable(configured) : surface;
+}
+
+// The draw surface this thread's last binding named, as the program named it.
+thread_local EGLSurface t_currentDraw = EGL_NO_SURFACE;
 
 // An error of the binding's own (a call that never reached Mesa), reported by the next eglGetError.
 thread_local EGLint t_bindingError = EGL_SUCCESS;
@@ -300,8 +277,16 @@ EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativ
         refuse(EGL_BAD_NATIVE_WINDOW);
         return EGL_NO_SURFACE;
     }
-    EGLSurface surface = mesa().eglCreateWindowSurface(display, config, device::xidOf(window), attributes);
-    if (surface != EGL_NO_SURFACE) watchSurfaceWindow(surface, static_cast<Window>(device::xidOf(window)));
+    const auto xid = static_cast<Window>(device::xidOf(window));
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (auto offscreen = device::gles::OffscreenWindowSurface::create(display, config, xid)) {
+        surface = static_cast<EGLSurface>(offscreen.get());
+        std::lock_guard<std::mutex> guard(g_offscreenLock);
+        g_offscreen[surface] = std::move(offscreen);
+    } else {
+        surface = mesa().eglCreateWindowSurface(display, config, xid, attributes);
+    }
+    if (surface != EGL_NO_SURFACE) watchSurfaceWindow(surface, xid);
     return surface;
 }
 
@@ -315,11 +300,19 @@ EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext sha
 
 EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context) {
     if (!mesa().eglMakeCurrent) return refuse(EGL_NOT_INITIALIZED);
-    if (!mesa().eglMakeCurrent(display, draw, read, context)) {
+    bool configured = draw != EGL_NO_SURFACE && context != EGL_NO_CONTEXT && takeConfigured(draw);
+    EGLSurface mesaDraw = mesaSurface(draw, configured);
+    EGLSurface mesaRead = read == draw ? mesaDraw : mesaSurface(read, false);
+    // Mesa would take no surface for a context that can do without one, and the frames drawn
+    // into it would show nowhere.
+    if ((draw != EGL_NO_SURFACE && mesaDraw == EGL_NO_SURFACE) || (read != EGL_NO_SURFACE && mesaRead == EGL_NO_SURFACE))
+        return refuse(EGL_BAD_ALLOC);
+    if (!mesa().eglMakeCurrent(display, mesaDraw, mesaRead, context)) {
         checkDisplay();
         return EGL_FALSE;
     }
-    followSurfaceSize(display, draw, context);
+    t_currentDraw = context != EGL_NO_CONTEXT ? draw : EGL_NO_SURFACE;
+    followSurfaceSize(display, mesaDraw, context, configured);
     return EGL_TRUE;
 }
 
@@ -327,6 +320,13 @@ EGLBoolean eglWaitGL(void) { return mesa().eglWaitGL ? mesa().eglWaitGL() : refu
 
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
     if (!mesa().eglSwapBuffers) return refuse(EGL_NOT_INITIALIZED);
+    if (device::gles::OffscreenWindowSurface* offscreen = offscreenSurface(surface)) {
+        // The frame is read from the pbuffer bound to this thread's context.
+        if (surface != t_currentDraw) return refuse(EGL_BAD_SURFACE);
+        offscreen->present();
+        checkDisplay();
+        return EGL_TRUE;
+    }
     EGLBoolean swapped = mesa().eglSwapBuffers(display, surface);
     checkDisplay();
     return swapped;
@@ -339,6 +339,17 @@ EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context) {
 
 EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
     forgetSurface(surface);
+    std::unique_ptr<device::gles::OffscreenWindowSurface> offscreen;
+    {
+        std::lock_guard<std::mutex> guard(g_offscreenLock);
+        auto found = g_offscreen.find(surface);
+        if (found != g_offscreen.end()) {
+            offscreen = std::move(found->second);
+            g_offscreen.erase(found);
+        }
+    }
+    // Its pbuffer goes with it; Mesa keeps one that is still bound until it is let go.
+    if (offscreen) return EGL_TRUE;
     return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "device/gdi.h"
 #include "device/user.h"
 #include "render/GlesMath.h"
@@ -65,12 +67,18 @@ bool near(const Rgb& a, const Rgb& b) {
 }
 
 // One device for the whole program: the device layer and the binding each keep the X display
-// they first opened for the life of the process.
+// they first opened for the life of the process. A build of this program may ask scripts/device
+// for more (a server without shared memory).
+#ifndef TASKREEL_GLES_DEVICE_OPTIONS
+#define TASKREEL_GLES_DEVICE_OPTIONS ""
+#endif
 DeviceSession* s_session = nullptr;
 
 class DeviceEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { s_session = new DeviceSession(DeviceOptions{kWidth, kHeight, false, false, ""}); }
+    void SetUp() override {
+        s_session = new DeviceSession(DeviceOptions{kWidth, kHeight, false, false, "", TASKREEL_GLES_DEVICE_OPTIONS});
+    }
     void TearDown() override {
         delete s_session;
         s_session = nullptr;
@@ -357,10 +365,26 @@ long generatedCodeKb() {
     return kb;
 }
 
+// The System V shared-memory segments this process made that still exist: a window surface's
+// frame segment goes when its surface is destroyed (both sides let go of it).
+long sharedSegmentsOfThisProcess() {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the heading
+    long count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, permissions = 0, size = 0, creator = 0;
+        fields >> key >> id >> permissions >> size >> creator;
+        if (fields && creator == static_cast<long>(getpid())) ++count;
+    }
+    return count;
+}
+
 // The switcher's restart loop in small: each pass draws a frame, destroys its context and surface,
 // terminates EGL and unloads the binding, and the next pass loads and initialises it again. The
 // driver's generated code must not pile up pass after pass (reloading Mesa's driver mapped a new
-// executable heap each time and never gave the old one back).
+// executable heap each time and never gave the old one back), nor the surfaces' shared memory.
 TEST_F(GlesFrame, PassAfterPassTheDriversGeneratedCodeDoesNotPileUp) {
     auto pass = [&] {
         ASSERT_NO_FATAL_FAILURE(createContext());
@@ -381,8 +405,52 @@ TEST_F(GlesFrame, PassAfterPassTheDriversGeneratedCodeDoesNotPileUp) {
     };
     ASSERT_NO_FATAL_FAILURE(pass());
     long afterFirst = generatedCodeKb();
+    long segmentsAfterFirst = sharedSegmentsOfThisProcess();
     for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(pass());
     EXPECT_EQ(generatedCodeKb(), afterFirst);
+    EXPECT_EQ(sharedSegmentsOfThisProcess(), segmentsAfterFirst);
+}
+
+// A window destroyed under its surface loses the frames drawn for it and nothing else: the
+// binding goes on, and the same context then draws into a new window's surface.
+TEST_F(GlesFrame, AWindowGoneUnderItsSurfaceLeavesTheBindingWorking) {
+    ASSERT_NO_FATAL_FAILURE(createContext());
+    GLuint texture = uploadQuadrantPicture();
+    drawFrame(texture, 0);
+    Window gone = static_cast<Window>(reinterpret_cast<uintptr_t>(m_window));
+    ReleaseDC(m_window, m_hDC);
+    m_hDC = nullptr;
+    ASSERT_TRUE(DestroyWindow(m_window));
+    m_window = nullptr;
+    Display* x = XOpenDisplay(s_session->display().c_str());
+    ASSERT_NE(x, nullptr);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(taskreel::test::waitUntil([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(x, gone, &attributes) == 0;
+    }));
+    XCloseDisplay(x);
+
+    // A frame for the window that is gone: whatever EGL answers, it must answer.
+    s_gles.eglMakeCurrent(m_display, m_surface, m_surface, m_context);
+    s_gles.glClear(GL_COLOR_BUFFER_BIT);
+    s_gles.eglSwapBuffers(m_display, m_surface);
+    s_gles.eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    EXPECT_TRUE(s_gles.eglDestroySurface(m_display, m_surface));
+    m_surface = EGL_NO_SURFACE;
+
+    m_window = CreateWindowExW(0, L"GlesFrameTest", L"GLES frame again", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    ShowWindow(m_window, SW_SHOW);
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    const EGLint none[] = {EGL_NONE};
+    ASSERT_TRUE(s_gles.eglChooseConfig(m_display, none, &config, 1, &count));
+    m_surface = s_gles.eglCreateWindowSurface(m_display, config, m_window, nullptr);
+    ASSERT_NE(m_surface, EGL_NO_SURFACE) << s_gles.eglGetError();
+    expectQuadrantFrame(drawUntilShown(texture, 0, kYellow));
+    s_gles.glDeleteTextures(1, &texture);
 }
 
 }  // namespace
