@@ -35,6 +35,14 @@ bool succeeded(xcb_void_cookie_t cookie) {
     return error == nullptr;
 }
 
+// A window's geometry, null when it is gone: its error is taken here, not left to Xlib's handler.
+xcb_get_geometry_reply_t* geometryReply(xcb_get_geometry_cookie_t cookie) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection(), cookie, &error);
+    std::free(error);
+    return geometry;
+}
+
 bool attribute(EGLDisplay display, EGLConfig config, EGLint name, EGLint expected) {
     EGLint value = 0;
     return mesa().eglGetConfigAttrib(display, config, name, &value) && value == expected;
@@ -54,9 +62,13 @@ bool configFits(EGLDisplay display, EGLConfig config) {
 // 0 otherwise, or when the window is gone.
 int layoutDepth(Window window) {
     xcb_connection_t* xcb = connection();
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(xcb, xcb_get_window_attributes(xcb, static_cast<xcb_window_t>(window)), nullptr);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(window)), nullptr);
+    // Both asked before either answer is awaited: one round trip.
+    const xcb_get_window_attributes_cookie_t asked = xcb_get_window_attributes(xcb, static_cast<xcb_window_t>(window));
+    const xcb_get_geometry_cookie_t measured = xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(window));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(xcb, asked, &error);
+    std::free(error);
+    xcb_get_geometry_reply_t* geometry = geometryReply(measured);
     int depth = geometry != nullptr && attributes != nullptr ? geometry->depth : 0;
     VisualID visualId = attributes != nullptr ? attributes->visual : 0;
     std::free(attributes);
@@ -116,8 +128,7 @@ EGLSurface OffscreenWindowSurface::bindable(bool configured) {
 
 // The pbuffer and the segment at the window's size, kept when it has not changed.
 bool OffscreenWindowSurface::fitWindow() {
-    xcb_connection_t* xcb = connection();
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(m_window)), nullptr);
+    xcb_get_geometry_reply_t* geometry = geometryReply(xcb_get_geometry(connection(), static_cast<xcb_drawable_t>(m_window)));
     if (geometry == nullptr) return false;
     int width = geometry->width, height = geometry->height;
     std::free(geometry);
