@@ -57,9 +57,32 @@ bool configFits(EGLDisplay display, EGLConfig config) {
            attribute(display, config, EGL_GREEN_SIZE, 6) && attribute(display, config, EGL_BLUE_SIZE, 5);
 }
 
-// The window's depth when its pixels are 16-bit 5-6-5 words in this machine's byte order, stored
-// in rows padded to 32 bits: the layout glReadPixels gives at GL's default pack alignment.
-// 0 otherwise, or when the window is gone.
+// Whether a visual's pixels are 5-6-5 words.
+bool isRgb565(VisualID visualId) {
+    XVisualInfo wanted{};
+    wanted.visualid = visualId;
+    int count = 0;
+    XVisualInfo* visual = XGetVisualInfo(deviceDisplay(), VisualIDMask, &wanted, &count);
+    bool masks = visual != nullptr && count > 0 && visual->c_class == TrueColor && visual->red_mask == kRed565 &&
+                 visual->green_mask == kGreen565 && visual->blue_mask == kBlue565;
+    if (visual != nullptr) XFree(visual);
+    return masks;
+}
+
+// Whether the server stores 16-bit images as glReadPixels gives them at GL's default pack
+// alignment: 16 bits a pixel in this machine's byte order, rows padded to 32 bits.
+bool storesRowsAsRead() {
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    bool rows = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
+        if (format.data->depth == 16) rows = format.data->bits_per_pixel == 16 && format.data->scanline_pad == 32;
+    const uint16_t probe = 1;
+    bool littleEndian = *reinterpret_cast<const uint8_t*>(&probe) == 1;
+    return rows && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && littleEndian;
+}
+
+// The window's depth when its pixels can be put as they are read back: 16-bit 5-6-5 words stored
+// as read. 0 otherwise, or when the window is gone.
 int layoutDepth(Window window) {
     xcb_connection_t* xcb = connection();
     // Both asked before either answer is awaited: one round trip.
@@ -73,24 +96,7 @@ int layoutDepth(Window window) {
     VisualID visualId = attributes != nullptr ? attributes->visual : 0;
     std::free(attributes);
     std::free(geometry);
-    if (depth != 16) return 0;
-
-    XVisualInfo wanted{};
-    wanted.visualid = visualId;
-    int count = 0;
-    XVisualInfo* visual = XGetVisualInfo(deviceDisplay(), VisualIDMask, &wanted, &count);
-    bool masks = visual != nullptr && count > 0 && visual->c_class == TrueColor && visual->red_mask == kRed565 &&
-                 visual->green_mask == kGreen565 && visual->blue_mask == kBlue565;
-    if (visual != nullptr) XFree(visual);
-
-    const xcb_setup_t* setup = xcb_get_setup(xcb);
-    bool rows = false;
-    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
-        if (format.data->depth == 16) rows = format.data->bits_per_pixel == 16 && format.data->scanline_pad == 32;
-    const uint16_t probe = 1;
-    bool littleEndian = *reinterpret_cast<const uint8_t*>(&probe) == 1;
-    bool order = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && littleEndian;
-    return masks && rows && order ? depth : 0;
+    return depth == 16 && isRgb565(visualId) && storesRowsAsRead() ? depth : 0;
 }
 
 }  // namespace
@@ -144,20 +150,19 @@ bool OffscreenWindowSurface::makeBuffers(int width, int height) {
     m_width = width;
     m_height = height;
     m_stride = (width * 2 + 3) & ~3;
-    m_shmId = shmget(IPC_PRIVATE, static_cast<size_t>(m_stride) * static_cast<size_t>(height), IPC_CREAT | 0600);
-    if (m_shmId < 0) return false;
-    void* address = shmat(m_shmId, nullptr, 0);
+    const int shmId = shmget(IPC_PRIVATE, static_cast<size_t>(m_stride) * static_cast<size_t>(height), IPC_CREAT | 0600);
+    if (shmId < 0) return false;
+    void* address = shmat(shmId, nullptr, 0);
     bool attached = false;
     if (address != reinterpret_cast<void*>(-1)) {
         m_pixels = static_cast<uint8_t*>(address);
         m_segment = xcb_generate_id(connection());
-        attached = succeeded(xcb_shm_attach_checked(connection(), m_segment, static_cast<uint32_t>(m_shmId), 0));
+        attached = succeeded(xcb_shm_attach_checked(connection(), m_segment, static_cast<uint32_t>(shmId), 0));
         if (!attached) m_segment = 0;
     }
     // Marked for removal once both sides hold it: it goes when both let go, even if the process
     // ends without doing so.
-    shmctl(m_shmId, IPC_RMID, nullptr);
-    m_shmId = -1;
+    shmctl(shmId, IPC_RMID, nullptr);
     return attached;
 }
 

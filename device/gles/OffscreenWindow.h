@@ -54,7 +54,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
-    int m_shmId = -1;
     uint32_t m_segment = 0;
     uint8_t* m_pixels = nullptr;
 };
