@@ -10,7 +10,8 @@
 //
 // A surface works on the X connection of the thread that opened it (the bridge's, device/x11.h),
 // and holds that connection for as long as it lives, so a DC may outlive its thread's use of X.
-// Its X errors are caught with the bridge's ErrorTrap and never end the process.
+// Its X errors never end the process: the bridge's handler records them, and the shared segment's
+// attach is a checked request whose error comes back to it.
 #include "device/x11.h"
 
 #include <X11/Xatom.h>
@@ -18,8 +19,6 @@
 #include <X11/extensions/XShm.h>
 #include <xcb/shm.h>
 #include <unistd.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,18 +32,6 @@
 namespace device::gdi {
 
 namespace {
-
-// Whether the connection offers MIT-SHM, asked once per connection.
-bool sharedMemory(device::x11::Connection& connection) {
-    int known = connection.sharedMemory.load();
-    if (known < 0) {
-        int major = 0, minor = 0;
-        Bool pixmaps = False;
-        known = XShmQueryVersion(connection.display, &major, &minor, &pixmaps) == True ? 1 : 0;
-        connection.sharedMemory = known;
-    }
-    return known == 1;
-}
 
 // The stored format of a visual, when it is one the raster engine has.
 const PixelFormat* formatOfVisual(Display* display, Visual* visual, int depth) {
@@ -73,9 +60,11 @@ public:
     int depth = 0;
     GC gc = nullptr;
     XImage* image = nullptr;
-    XShmSegmentInfo shmInfo{};
-    bool usingShm = false;
+    std::unique_ptr<device::x11::SharedSegment> segment;  // the image's pixels, when shared
+    XShmSegmentInfo shmInfo{};                             // the segment as Xlib's calls name it
     Surface surface;
+
+    bool usingShm() const { return segment != nullptr; }
 
     // Brings the buffer to the window's current size; false when the window is gone.
     bool refreshGeometry(Display* display) {
@@ -83,7 +72,7 @@ public:
         if (XGetWindowAttributes(display, xid, &attributes) == 0) return false;
         viewable = attributes.map_state == IsViewable;
         if (image != nullptr && attributes.width == surface.width && attributes.height == surface.height) return true;
-        releaseImage(display);
+        releaseImage();
         visual = attributes.visual;
         depth = attributes.depth;
         surface.format = formatOfVisual(display, visual, depth);
@@ -92,29 +81,17 @@ public:
     }
 
     bool createImage(Display* display, int width, int height) {
-        if (sharedMemory(*connection)) {
-            image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
-            if (image != nullptr) {
-                shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-                shmInfo.shmaddr = shmInfo.shmid < 0 ? reinterpret_cast<char*>(-1)
-                                                    : static_cast<char*>(shmat(shmInfo.shmid, nullptr, 0));
-                if (shmInfo.shmaddr != reinterpret_cast<char*>(-1)) {
-                    image->data = shmInfo.shmaddr;
-                    shmInfo.readOnly = False;
-                    device::x11::ErrorTrap trap(display);
-                    XShmAttach(display, &shmInfo);
-                    usingShm = !trap.failed();
-                }
-                // Marked for removal now, the segment disappears when both sides detach, even if
-                // the process ends without cleaning up.
-                if (shmInfo.shmid >= 0) shmctl(shmInfo.shmid, IPC_RMID, nullptr);
-                if (!usingShm) {
-                    if (shmInfo.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shmInfo.shmaddr);
-                    image->data = nullptr;
-                    XDestroyImage(image);
-                    image = nullptr;
-                }
+        image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo,
+                                static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (image != nullptr) {
+            segment = device::x11::SharedSegment::attach(display, static_cast<size_t>(image->bytes_per_line) * height);
+            if (segment) {
+                shmInfo = XShmSegmentInfo{static_cast<ShmSeg>(segment->id()), segment->shmId(),
+                                          reinterpret_cast<char*>(segment->data()), False};
+                image->data = shmInfo.shmaddr;
+            } else {
+                XDestroyImage(image);  // it has no pixels yet
+                image = nullptr;
             }
         }
         if (image == nullptr) {
@@ -129,7 +106,7 @@ public:
             }
         }
         if (image->bits_per_pixel != surface.format->bitsPerPixel || image->bytes_per_line % 4 != 0) {
-            releaseImage(display);
+            releaseImage();
             return false;
         }
         surface.width = width;
@@ -141,26 +118,21 @@ public:
         return surface.image != nullptr;
     }
 
-    void releaseImage(Display* display) {
+    void releaseImage() {
         if (surface.image != nullptr) pixman_image_unref(surface.image);
         surface.image = nullptr;
         if (image == nullptr) return;
-        if (usingShm) {
-            XShmDetach(display, &shmInfo);
-            XSync(display, False);
-            shmdt(shmInfo.shmaddr);
-            image->data = nullptr;
-        }
+        if (usingShm()) image->data = nullptr;
+        segment.reset();
         XDestroyImage(image);  // frees the calloc'ed data of a plain image
         image = nullptr;
-        usingShm = false;
     }
 
     // Reads the whole window into the buffer. A window that is not viewable cannot be read; the
     // buffer then keeps what was last drawn.
     void fetch(Display* display) {
         if (!viewable && !screen) return;
-        if (usingShm) {
+        if (usingShm()) {
             XShmGetImage(display, xid, image, 0, 0, AllPlanes);
         } else {
             XGetSubImage(display, xid, 0, 0, static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height),
@@ -176,7 +148,7 @@ public:
     // A root of another size than the buffer (its image then fails or is the wrong part) is read
     // again the usual way at its new size. False when the screen cannot be read.
     bool fetchScreen(Display* display) {
-        if (!usingShm || image == nullptr) return readWhole(display);
+        if (!usingShm() || image == nullptr) return readWhole(display);
         xcb_connection_t* xcb = XGetXCBConnection(display);
         const xcb_shm_get_image_cookie_t pixels = xcb_shm_get_image(
             xcb, static_cast<xcb_drawable_t>(xid), 0, 0, static_cast<uint16_t>(surface.width),
@@ -206,7 +178,7 @@ public:
         const int x2 = std::min(area.x2, surface.width), y2 = std::min(area.y2, surface.height);
         if (x2 <= x1 || y2 <= y1) return;
         const auto w = static_cast<unsigned>(x2 - x1), h = static_cast<unsigned>(y2 - y1);
-        if (usingShm)
+        if (usingShm())
             XShmPutImage(display, xid, gc, image, x1, y1, x1, y1, w, h, False);
         else
             XPutImage(display, xid, gc, image, x1, y1, x1, y1, w, h);
@@ -218,14 +190,12 @@ public:
 namespace {
 
 // Frees a surface's client side only: its server went away, and any request to it now would be
-// fatal to Xlib. The segment disappears with the detach (it was marked for removal at creation).
+// fatal to Xlib. The segment disappears as this side lets go (it was marked for removal at creation).
 void abandonSurface(WindowSurface* surface) {
     if (surface->surface.image != nullptr) pixman_image_unref(surface->surface.image);
     if (surface->image != nullptr) {
-        if (surface->usingShm) {
-            shmdt(surface->shmInfo.shmaddr);
-            surface->image->data = nullptr;
-        }
+        if (surface->usingShm()) surface->image->data = nullptr;
+        surface->segment.reset();  // with the server gone, this side only
         XDestroyImage(surface->image);
     }
     delete surface;
@@ -239,7 +209,7 @@ void destroySurface(WindowSurface* surface) {
     {
         std::lock_guard lock(surface->mutex);
         Display* display = surface->connection->display;
-        surface->releaseImage(display);
+        surface->releaseImage();
         if (surface->gc != nullptr) XFreeGC(display, surface->gc);
         XSync(display, False);
     }
@@ -295,7 +265,7 @@ WindowSurface* openWindowSurface(HWND window, bool screen) {
     surface->screen = screen;
     surface->xid = screen ? DefaultRootWindow(display) : static_cast<Window>(reinterpret_cast<uintptr_t>(window));
     if (!surface->refreshGeometry(display)) {
-        surface->releaseImage(display);
+        surface->releaseImage();
         delete surface;
         SetLastError(screen ? ERROR_NOT_SUPPORTED : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;

@@ -26,7 +26,6 @@
 
 #include <poll.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,8 +47,6 @@ struct Connection {
     int fd = -1;
     std::string name;          // the display name it was opened with (":5")
     bool rootWatched = false;  // the user area listens to the root on this connection
-    // MIT-SHM on this connection: -1 not asked yet, 0 absent, 1 present (see the gdi area).
-    std::atomic<int> sharedMemory{-1};
 };
 
 // The calling thread's connection, or null when no display can be opened (the last error is then
@@ -80,6 +77,35 @@ bool serverGone(int fd);
 [[noreturn]] void displayLost(const char* displayName);
 // Installs the handler that turns Xlib's discovery of a dead connection into displayLost.
 void watchForLostDisplays();
+
+// ---- Memory shared with the server (shared with the gles binding library, like the part above) ----
+// A System V shared-memory segment that the server of a connection has attached (MIT-SHM), for
+// images both sides read and write without passing them through the connection. The segment is
+// marked for removal as soon as both sides hold it, so it goes when both let go, even if the
+// process ends without doing so.
+class SharedSegment {
+public:
+    // Null when the server offers no MIT-SHM, no segment of that size can be made, or the server
+    // cannot attach it (a display on another machine). Asks the server once per connection
+    // whether it offers MIT-SHM, then one round trip for the attach.
+    static std::unique_ptr<SharedSegment> attach(Display* display, size_t bytes);
+    // The server lets go first (one round trip), then this side; with the server gone, this side
+    // only.
+    ~SharedSegment();
+    SharedSegment(const SharedSegment&) = delete;
+    SharedSegment& operator=(const SharedSegment&) = delete;
+
+    uint32_t id() const { return m_id; }  // the server's name for it (ShmSeg)
+    int shmId() const { return m_shmId; }
+    uint8_t* data() const { return m_data; }
+
+private:
+    SharedSegment(Display* display, int shmId, uint8_t* data) : m_display(display), m_shmId(shmId), m_data(data) {}
+    Display* m_display;
+    int m_shmId;
+    uint8_t* m_data;
+    uint32_t m_id = 0;
+};
 
 // Interned atoms, cached for the process (atoms are the server's, not a connection's).
 Atom atom(Display* display, const char* name);
