@@ -57,9 +57,6 @@ namespace {
 // EGL_KHR_platform_x11: the platform of a display given by an Xlib Display pointer.
 constexpr unsigned kPlatformX11 = 0x31D5;
 
-constexpr EGLint kSurfaceHeight = 0x3056;  // EGL_HEIGHT
-constexpr EGLint kSurfaceWidth = 0x3057;   // EGL_WIDTH
-
 // Mesa can spin inside one call on a connection whose server went away (its image upload then
 // loops on a request size of zero), so a check after the call would never run. A thread of its own
 // waits for the server to hang up the display's socket (it reads nothing) and ends the program as
@@ -110,6 +107,8 @@ namespace {
 
 using device::gles::checkDisplay;
 using device::gles::deviceDisplay;
+using device::gles::kSurfaceHeight;
+using device::gles::kSurfaceWidth;
 using device::gles::mesa;
 using device::gles::Mesa;
 

@@ -21,6 +21,9 @@ using QuerySurfaceProc = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint attribute
 using ViewportProc = void (*)(GLint x, GLint y, GLsizei width, GLsizei height);
 using ReadPixelsProc = void (*)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
 
+constexpr EGLint kSurfaceHeight = 0x3056;  // EGL_HEIGHT
+constexpr EGLint kSurfaceWidth = 0x3057;   // EGL_WIDTH
+
 struct Mesa {
     GetDisplayProc eglGetDisplay = nullptr;
     GetPlatformDisplayProc eglGetPlatformDisplay = nullptr;

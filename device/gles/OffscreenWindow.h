@@ -12,11 +12,14 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Host.h"
+#include "device/x11.h"
 
 namespace device::gles {
 
@@ -39,23 +42,24 @@ public:
     void present();
 
 private:
-    OffscreenWindowSurface(EGLDisplay display, EGLConfig config, Window window, int depth);
+    OffscreenWindowSurface(EGLDisplay display, EGLConfig config, Window window);
     bool fitWindow();
     bool makeBuffers(int width, int height);
     void releaseBuffers();
     void flipRows();
 
+    Display* m_x;
+    xcb_connection_t* m_xcb;
     EGLDisplay m_display;
     EGLConfig m_config;
     Window m_window;
-    int m_depth;
     uint32_t m_gc = 0;
     EGLSurface m_pbuffer = EGL_NO_SURFACE;
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
-    uint32_t m_segment = 0;
-    uint8_t* m_pixels = nullptr;
+    std::unique_ptr<device::x11::SharedSegment> m_segment;
+    std::vector<uint8_t> m_row;  // one row, for turning the frame upright
 };
 
 }  // namespace device::gles
