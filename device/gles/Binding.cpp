@@ -347,9 +347,11 @@ EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
             g_offscreen.erase(found);
         }
     }
-    // Its pbuffer goes with it; Mesa keeps one that is still bound until it is let go.
-    if (offscreen) return EGL_TRUE;
-    return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
+    // Its pbuffer goes with it; Mesa keeps one that is still bound until it is let go. Its handle
+    // (an address a later surface may get) no longer names this thread's binding.
+    if (!offscreen) return mesa().eglDestroySurface ? mesa().eglDestroySurface(display, surface) : refuse(EGL_NOT_INITIALIZED);
+    if (t_currentDraw == surface) t_currentDraw = EGL_NO_SURFACE;
+    return EGL_TRUE;
 }
 
 // Mesa's display stays initialised for the life of the process, as the handheld's driver stays

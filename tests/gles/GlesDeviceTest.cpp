@@ -349,6 +349,15 @@ TEST_F(GlesFrame, BackQuadDimsTheFrame) {
     s_gles.glDeleteTextures(1, &texture);
 }
 
+// A swap shows what was drawn into the surface bound on this thread: one that is not bound has no
+// frame to show, and the swap says so instead of showing whatever is bound.
+TEST_F(GlesFrame, ASurfaceNotBoundIsNotSwapped) {
+    ASSERT_NO_FATAL_FAILURE(createContext());
+    ASSERT_TRUE(s_gles.eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    EXPECT_FALSE(s_gles.eglSwapBuffers(m_display, m_surface));
+    EXPECT_EQ(s_gles.eglGetError(), EGL_BAD_SURFACE);
+}
+
 // Kilobytes of the process's anonymous executable mappings: the code a driver generates.
 long generatedCodeKb() {
     std::ifstream maps("/proc/self/maps");
