@@ -31,14 +31,15 @@ std::unique_ptr<SharedSegment> SharedSegment::attach(Display* display, size_t by
     const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (shmId < 0) return nullptr;
     void* address = shmat(shmId, nullptr, 0);
-    std::unique_ptr<SharedSegment> segment;
-    if (address != reinterpret_cast<void*>(-1)) {
-        segment.reset(new SharedSegment(display, shmId, static_cast<uint8_t*>(address)));
-        const uint32_t id = xcb_generate_id(connection);
-        if (succeeded(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0))) segment->m_id = id;
-        else segment.reset();
-    }
+    // Marked for removal while this side holds it, before the server is asked to attach it (Linux
+    // lets the server attach a marked segment that is still held): a process that ends during the
+    // attach's round trip, as one whose display goes away does, leaves nothing behind.
     shmctl(shmId, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) return nullptr;
+    std::unique_ptr<SharedSegment> segment(new SharedSegment(display, shmId, static_cast<uint8_t*>(address)));
+    const uint32_t id = xcb_generate_id(connection);
+    if (!succeeded(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0))) return nullptr;
+    segment->m_id = id;
     return segment;
 }
 

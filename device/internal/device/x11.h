@@ -81,8 +81,8 @@ void watchForLostDisplays();
 // ---- Memory shared with the server (shared with the gles binding library, like the part above) ----
 // A System V shared-memory segment that the server of a connection has attached (MIT-SHM), for
 // images both sides read and write without passing them through the connection. The segment is
-// marked for removal as soon as both sides hold it, so it goes when both let go, even if the
-// process ends without doing so.
+// marked for removal from the start, so it goes when both sides let go, even if the process ends
+// without doing so.
 class SharedSegment {
 public:
     // Null when the server offers no MIT-SHM, no segment of that size can be made, or the server
