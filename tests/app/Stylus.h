@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include "support/ButtonRelease.h"
+
 namespace taskreel::test {
 
 class Stylus {
@@ -20,7 +22,10 @@ public:
     bool ready() const { return m_display != nullptr; }
     void move(int x, int y) { send([&] { XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime); }); }
     void down() { send([&] { XTestFakeButtonEvent(m_display, 1, True, CurrentTime); }); }
-    void up() { send([&] { XTestFakeButtonEvent(m_display, 1, False, CurrentTime); }); }
+    void up() {
+        send([&] { XTestFakeButtonEvent(m_display, 1, False, CurrentTime); });
+        buttonReleased(m_display);
+    }
     void tap(int x, int y) {
         move(x, y);
         down();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ToolkitFixtures.h"
+#include "support/ButtonRelease.h"
 #include "support/LayerHelpers.h"
 
 namespace taskreel::test {
@@ -58,6 +59,7 @@ public:
         if (bDown != m_bDown) ++m_nExpected;
         m_bDown = bDown;
         XTestFakeButtonEvent(m_pDisplay, 1, bDown, CurrentTime), XFlush(m_pDisplay);
+        if (!bDown) buttonReleased(m_pDisplay);
     }
     void key(KeySym symbol) {
         KeyCode code = XKeysymToKeycode(m_pDisplay, symbol);

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/ButtonRelease.h"
+
 namespace taskreel::test {
 
 struct ScreenRect {
@@ -43,6 +45,7 @@ public:
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
+        buttonReleased(m_display);
     }
 
     // The screen rectangle of the first mapped window named `name`, at any depth of the tree.
