@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <xcb/shm.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,13 +19,6 @@ namespace {
 constexpr EGLint kPbufferBit = 0x0001;  // EGL_PBUFFER_BIT
 constexpr uint8_t kDepth = 16;
 constexpr uint32_t kRed565 = 0xF800, kGreen565 = 0x07E0, kBlue565 = 0x001F;
-
-// Sends a checked request's pending data and waits for the server's verdict on it.
-bool succeeded(xcb_connection_t* xcb, xcb_void_cookie_t cookie) {
-    xcb_generic_error_t* error = xcb_request_check(xcb, cookie);
-    std::free(error);
-    return error == nullptr;
-}
 
 // A window's geometry, null when it is gone.
 xcb_get_geometry_reply_t* geometryReply(xcb_connection_t* xcb, xcb_get_geometry_cookie_t cookie) {
@@ -67,9 +61,7 @@ bool storesRowsAsRead(xcb_connection_t* xcb) {
     bool rows = false;
     for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
         if (format.data->depth == kDepth) rows = format.data->bits_per_pixel == 16 && format.data->scanline_pad == 32;
-    const uint16_t probe = 1;
-    bool littleEndian = *reinterpret_cast<const uint8_t*>(&probe) == 1;
-    return rows && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && littleEndian;
+    return rows && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && std::endian::native == std::endian::little;
 }
 
 // Whether the window's pixels can be put as they are read back: 16-bit 5-6-5 words stored as
@@ -104,7 +96,8 @@ std::unique_ptr<OffscreenWindowSurface> OffscreenWindowSurface::create(EGLDispla
 OffscreenWindowSurface::OffscreenWindowSurface(EGLDisplay display, EGLConfig config, Window window)
     : m_x(deviceDisplay()), m_xcb(XGetXCBConnection(m_x)), m_display(display), m_config(config), m_window(window) {
     m_gc = xcb_generate_id(m_xcb);
-    if (!succeeded(m_xcb, xcb_create_gc_checked(m_xcb, m_gc, static_cast<xcb_drawable_t>(window), 0, nullptr))) m_gc = 0;
+    const auto made = xcb_create_gc_checked(m_xcb, m_gc, static_cast<xcb_drawable_t>(window), 0, nullptr);
+    if (!device::x11::requestSucceeded(m_xcb, made)) m_gc = 0;
 }
 
 OffscreenWindowSurface::~OffscreenWindowSurface() {
@@ -156,10 +149,11 @@ void OffscreenWindowSurface::present() {
     if (!m_segment) return;
     mesa().glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, m_segment->data());
     flipRows();
-    succeeded(m_xcb, xcb_shm_put_image_checked(m_xcb, static_cast<xcb_drawable_t>(m_window), m_gc, static_cast<uint16_t>(m_width),
-                                               static_cast<uint16_t>(m_height), 0, 0, static_cast<uint16_t>(m_width),
-                                               static_cast<uint16_t>(m_height), 0, 0, kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                                               m_segment->id(), 0));
+    const auto width = static_cast<uint16_t>(m_width), height = static_cast<uint16_t>(m_height);
+    // Its answer, success or a window gone, says the server is done with the segment.
+    device::x11::requestSucceeded(m_xcb, xcb_shm_put_image_checked(m_xcb, static_cast<xcb_drawable_t>(m_window), m_gc, width, height,
+                                                                   0, 0, width, height, 0, 0, kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                                   0, m_segment->id(), 0));
 }
 
 // GL's rows run from the bottom of the picture up, the window's from the top down.

@@ -1,6 +1,6 @@
-// Shared-memory segments attached to the server. The server's part goes through XCB's checked
-// requests, whose errors come back to the caller instead of to the process's Xlib error handler,
-// so a server that cannot attach the segment is an answer here in whatever process uses this.
+// Shared-memory segments attached to the server, and the checked requests they are made with:
+// their errors come back to the caller instead of to the process's Xlib error handler, so a
+// server that cannot attach the segment is an answer here in whatever process uses this.
 #include <X11/Xlib-xcb.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -13,15 +13,11 @@
 
 namespace device::x11 {
 
-namespace {
-
-bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+bool requestSucceeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
     xcb_generic_error_t* error = xcb_request_check(connection, cookie);
     std::free(error);
     return error == nullptr;
 }
-
-}  // namespace
 
 std::unique_ptr<SharedSegment> SharedSegment::attach(Display* display, size_t bytes) {
     xcb_connection_t* connection = XGetXCBConnection(display);
@@ -38,7 +34,7 @@ std::unique_ptr<SharedSegment> SharedSegment::attach(Display* display, size_t by
     if (address == reinterpret_cast<void*>(-1)) return nullptr;
     std::unique_ptr<SharedSegment> segment(new SharedSegment(display, shmId, static_cast<uint8_t*>(address)));
     const uint32_t id = xcb_generate_id(connection);
-    if (!succeeded(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0))) return nullptr;
+    if (!requestSucceeded(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0))) return nullptr;
     segment->m_id = id;
     return segment;
 }
@@ -46,7 +42,7 @@ std::unique_ptr<SharedSegment> SharedSegment::attach(Display* display, size_t by
 SharedSegment::~SharedSegment() {
     if (m_id != 0 && !serverGone(ConnectionNumber(m_display))) {
         xcb_connection_t* connection = XGetXCBConnection(m_display);
-        succeeded(connection, xcb_shm_detach_checked(connection, m_id));
+        requestSucceeded(connection, xcb_shm_detach_checked(connection, m_id));
     }
     shmdt(m_data);
 }

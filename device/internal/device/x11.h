@@ -21,6 +21,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include "device/types.h"
 
@@ -83,6 +84,10 @@ void watchForLostDisplays();
 // images both sides read and write without passing them through the connection. The segment is
 // marked for removal from the start, so it goes when both sides let go, even if the process ends
 // without doing so.
+// Sends a checked request and waits for the server's verdict: true when it succeeded. Its error
+// comes back here instead of to the process's Xlib error handler.
+bool requestSucceeded(xcb_connection_t* connection, xcb_void_cookie_t cookie);
+
 class SharedSegment {
 public:
     // Null when the server offers no MIT-SHM, no segment of that size can be made, or the server
