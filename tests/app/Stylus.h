@@ -6,7 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
-#include "support/ButtonRelease.h"
+#include "support/StylusLift.h"
 
 namespace taskreel::test {
 
@@ -22,10 +22,7 @@ public:
     bool ready() const { return m_display != nullptr; }
     void move(int x, int y) { send([&] { XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime); }); }
     void down() { send([&] { XTestFakeButtonEvent(m_display, 1, True, CurrentTime); }); }
-    void up() {
-        send([&] { XTestFakeButtonEvent(m_display, 1, False, CurrentTime); });
-        buttonReleased(m_display);
-    }
+    void up() { liftStylus(m_display); }
     void tap(int x, int y) {
         move(x, y);
         down();

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "ToolkitFixtures.h"
-#include "support/ButtonRelease.h"
 #include "support/LayerHelpers.h"
+#include "support/StylusLift.h"
 
 namespace taskreel::test {
 
@@ -58,8 +58,10 @@ public:
     void button(bool bDown) {
         if (bDown != m_bDown) ++m_nExpected;
         m_bDown = bDown;
-        XTestFakeButtonEvent(m_pDisplay, 1, bDown, CurrentTime), XFlush(m_pDisplay);
-        if (!bDown) buttonReleased(m_pDisplay);
+        if (bDown)
+            XTestFakeButtonEvent(m_pDisplay, 1, True, CurrentTime), XFlush(m_pDisplay);
+        else
+            liftStylus(m_pDisplay);
     }
     void key(KeySym symbol) {
         KeyCode code = XKeysymToKeycode(m_pDisplay, symbol);

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "support/ButtonRelease.h"
+#include "support/StylusLift.h"
 
 namespace taskreel::test {
 
@@ -43,9 +43,7 @@ public:
     void tap(int x, int y) {
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-        buttonReleased(m_display);
+        liftStylus(m_display);
     }
 
     // The screen rectangle of the first mapped window named `name`, at any depth of the tree.
