@@ -37,12 +37,18 @@ bool readInto(const TestBitmap& copy, HDC source, int x, int y, int nWidth, int 
     return BitBlt(copy.dc(), 0, 0, nWidth, nHeight, source, x, y, SRCCOPY);
 }
 
+// A build of this program may ask scripts/device for more (a server without shared memory).
+#ifndef TASKREEL_GDI_DEVICE_OPTIONS
+#define TASKREEL_GDI_DEVICE_OPTIONS ""
+#endif
+
 class WindowDc : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         DeviceOptions options;
         options.shell = false;
         options.apps = false;
+        options.moreOptions = TASKREEL_GDI_DEVICE_OPTIONS;
         s_session = new DeviceSession(options);
     }
     static void TearDownTestSuite() {
