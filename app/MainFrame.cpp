@@ -394,6 +394,8 @@ void ChMainFrame::drawWheel() {
 }
 
 // Without a back end there is nothing to bind, as with the GDI back ends.
+double ChMainFrame::seconds() const { return s_timer.seconds(); }
+
 bool ChMainFrame::makeCurrent() { return m_pRenderer ? m_pRenderer->makeCurrent() : true; }
 
 void ChMainFrame::clearCurrent() {

@@ -72,6 +72,8 @@ public:
     // Read by the update thread while the main thread shows and hides the switcher.
     bool isActive() const { return m_bActive.load(); }
     HWND window() const override { return m_hWnd; }
+    // The profiler's timer, the clock of the whole pass.
+    double seconds() const override;
 
     HINSTANCE m_hInstance;
     HWND m_hWnd;

@@ -1,7 +1,7 @@
 // What the task list and the wheel need of the switcher's frame: the back end's context, hiding
-// the switcher, the orientation, the vibration motor and its timer, the frame's own window, and
-// the render back end that makes the task pictures. ChMainFrame (app/) provides them; tests
-// and benchmarks of the wheel provide their own, so that tasks/ never depends on the program.
+// the switcher, the orientation, the vibration motor and its timer, the frame's own window, the
+// render back end that makes the task pictures, and the clock. ChMainFrame (app/) provides them;
+// tests and benchmarks of the wheel provide their own, so that tasks/ never depends on the program.
 #pragma once
 
 #include "device/user.h"
@@ -24,4 +24,8 @@ public:
     // The switcher's own window, never a task.
     virtual HWND window() const = 0;
     virtual ChRenderBackEnd& renderer() = 0;
+    // The switcher's clock in seconds. Everything the wheel decides by time (frame steps, flicks,
+    // the pause that starts a tracked stroke, hold to quit, the motor's run) reads this one clock,
+    // so that no decision compares readings of two clocks and a test can replay the motion.
+    virtual double seconds() const = 0;
 };

@@ -22,5 +22,5 @@ bool ChWindowManager::isAnimating() const {
 
 void ChWindowManager::resumeClock() {
     // A clock that has not started yet starts with the next frame, as after activation.
-    if (m_bClockStarted) m_dLastFrame = s_timer.seconds();
+    if (m_bClockStarted) m_dLastFrame = m_frame.seconds();
 }

@@ -25,7 +25,7 @@ int ChWindowManager::slotAt(int y) const {
 }
 
 void ChWindowManager::LButtonDown(int x, int y) {
-    double dNow = s_timer.seconds();
+    double dNow = m_frame.seconds();
     strokeDown(y, dNow);
     m_nLastX = m_nDownX = x;
     m_nLastY = m_nDownY = y;
@@ -64,11 +64,12 @@ void ChWindowManager::MouseMove(int x, int y) {
         }
         if (pTask->isPastRemoveLine()) m_bRemoving = true;
     }
-    strokeMove(y, s_timer.seconds(), GetTickCount());
+    double dNow = m_frame.seconds();
+    strokeMove(y, dNow, ticksAt(dNow));
 }
 
 void ChWindowManager::LButtonUp(int x, int y) {
-    double dNow = s_timer.seconds();
+    double dNow = m_frame.seconds();
     m_bPressed = false;
     if (m_nTouched != -1 && m_nTouched < m_nTasks) m_pTasks[m_nTouched]->m_bReturning = true;
     bool bStill = std::abs(y - m_nDownY) < kTapDistance && std::abs(x - m_nDownX) < kTapDistance;

@@ -14,12 +14,6 @@
 
 namespace {
 
-// The current stroke segment and the previous frame's phase belong to the wheel as a whole.
-int s_nStrokeDY = 0;
-double s_dStrokeStart = 0.0;
-int s_nPrevPhase = 0;
-bool s_bPrevPhaseSet = false;
-
 ScrollType scrollType() { return s_pSettings->m_eScrollType; }
 
 bool kineticTestLogOn() { return s_pSettings->m_bKineticTest && s_pSettings->m_bLog; }
@@ -51,9 +45,9 @@ void ChWindowManager::resetMotion() {
     m_bTracking = false;
 }
 
-void ChWindowManager::vibrate() {
+void ChWindowManager::vibrate(double dNow) {
     m_bVibrating = true;
-    m_dVibrateStart = s_timer.seconds();
+    m_dVibrateStart = dNow;
     m_frame.setVibrationLed(s_pSettings->m_nVibroNum, true);
     m_frame.startVibrationTimer();
 }
@@ -77,19 +71,19 @@ void ChWindowManager::strokeMove(int y, double dNow, DWORD dwTick) {
     int nDY = y - m_nLastY;
     if (kineticTestLogOn()) trace(L"Ticks: %d, dY: %d\n", static_cast<int>(dwTick - m_nLastMoveTick), nDY);
     // Reversals of 3 pixels or less belong to the same stroke.
-    if ((s_nStrokeDY > 0 && nDY >= -3) || (s_nStrokeDY < 0 && nDY <= 3) || s_nStrokeDY == 0) {
-        s_nStrokeDY += nDY;
+    if ((m_nStrokeDY > 0 && nDY >= -3) || (m_nStrokeDY < 0 && nDY <= 3) || m_nStrokeDY == 0) {
+        m_nStrokeDY += nDY;
     } else {
-        s_nStrokeDY = nDY;
-        s_dStrokeStart = dNow;
+        m_nStrokeDY = nDY;
+        m_dStrokeStart = dNow;
     }
     m_nOffset += nDY;
     // The first move after a pause of more than 200 ms starts a new tracked stroke.
     if (dwTick - m_nLastMoveTick > 200 && nDY != 0) {
         m_nDirection = y > m_nLastY ? 1 : -1;
         m_bTracking = true;
-        s_nStrokeDY = nDY;
-        s_dStrokeStart = dNow;
+        m_nStrokeDY = nDY;
+        m_dStrokeStart = dNow;
     }
     m_nLastMoveTick = dwTick;
     m_nLastY = y;
@@ -99,15 +93,15 @@ void ChWindowManager::strokeMove(int y, double dNow, DWORD dwTick) {
 void ChWindowManager::flick(double dNow) {
     if (!m_bTracking) return;
     m_bTracking = false;
-    double dElapsed = dNow - s_dStrokeStart;
-    if (kineticTestLogOn()) trace(L"LButtonUp: DY = %d, time: %f\n", s_nStrokeDY, dElapsed);
+    double dElapsed = dNow - m_dStrokeStart;
+    if (kineticTestLogOn()) trace(L"LButtonUp: DY = %d, time: %f\n", m_nStrokeDY, dElapsed);
     m_dFlingFactor = 1.0;
-    if (!(std::abs(s_nStrokeDY) > 20 && dElapsed < 0.3)) {
+    if (!(std::abs(m_nStrokeDY) > 20 && dElapsed < 0.3)) {
         m_bCoasting = false;
         return;
     }
-    if (scrollType() != ScrollType::Continuous) m_dFlingFactor = (std::abs(s_nStrokeDY) * 0.1) / (dElapsed * 50.0);
-    m_nDirection = s_nStrokeDY > 0 ? 1 : -1;
+    if (scrollType() != ScrollType::Continuous) m_dFlingFactor = (std::abs(m_nStrokeDY) * 0.1) / (dElapsed * 50.0);
+    m_nDirection = m_nStrokeDY > 0 ? 1 : -1;
     m_dSpeed = s_pSettings->m_nScrollSpeed * m_dFlingFactor;
     m_bCoasting = true;
     if (scrollType() == ScrollType::Snap) m_nSnapTarget += floatPitch() * m_nDirection;
@@ -126,18 +120,18 @@ void ChWindowManager::wheelStep(double dFrameTime, double dNow) {
         if (nPhase > nPitch) nPhase -= ((nPhase - 1) / nPitch) * nPitch;
         if (nPhase < 0) nPhase += ((-nPhase + nPitch - 1) / nPitch) * nPitch;
     }
-    if (!s_bPrevPhaseSet) {
-        s_nPrevPhase = nPhase;
-        s_bPrevPhaseSet = true;
+    if (!m_bPrevPhaseSet) {
+        m_nPrevPhase = nPhase;
+        m_bPrevPhaseSet = true;
     }
-    int nPrev = s_nPrevPhase;
+    int nPrev = m_nPrevPhase;
     if (settings.m_nFreeze != 0 && m_bFrozen && dNow - m_dFreezeStart > settings.m_nFreeze * 0.001) m_bFrozen = false;
 
     int nMiddle = s_nScreenHeight / 2;
     bool bCrossed = (nPrev < nMiddle && nPhase > nMiddle && nPhase - nPrev < nMiddle) ||
                     (nPrev > nMiddle && nPhase < nMiddle && nPrev - nPhase < nMiddle);
     if (bCrossed) {
-        if (scrollType() != ScrollType::Snap && settings.m_nVibrate != 0) vibrate();
+        if (scrollType() != ScrollType::Snap && settings.m_nVibrate != 0) vibrate(dNow);
         if (settings.m_nFreeze != 0) {
             m_bFrozen = true;
             m_dFreezeStart = dNow;
@@ -147,17 +141,17 @@ void ChWindowManager::wheelStep(double dFrameTime, double dNow) {
     if (m_bCoasting && !m_bFrozen) {
         bool bSnapping = scrollType() == ScrollType::Snap || (scrollType() == ScrollType::KineticSnap && m_bSnapTargetSet);
         if (bSnapping) {
-            snapApproach(dFrameTime);
+            snapApproach(dFrameTime, dNow);
         } else {
             m_nOffset += static_cast<int>(m_dSpeed * dFrameTime) * m_nDirection;
         }
         if (scrollType() == ScrollType::Kinetic || scrollType() == ScrollType::KineticSnap) applyFriction(dFrameTime);
         wrapOffset();
     }
-    s_nPrevPhase = nPhase;
+    m_nPrevPhase = nPhase;
 }
 
-void ChWindowManager::snapApproach(double dFrameTime) {
+void ChWindowManager::snapApproach(double dFrameTime, double dNow) {
     float fSpeed = static_cast<float>(s_pSettings->m_nSnapSpeed);
     float fRatio = (fSpeed + 1.0f) / (fSpeed + 2.0f);
     double dShare = std::exp((0.1 / dFrameTime) * std::log(static_cast<double>(fRatio)));
@@ -166,7 +160,7 @@ void ChWindowManager::snapApproach(double dFrameTime) {
         resetMotion();
         m_nOffset = m_nSnapTarget;
         if (m_bSnapVibrate && s_pSettings->m_nVibrate != 0) {
-            vibrate();
+            vibrate(dNow);
             m_bSnapVibrate = false;
         }
     }

@@ -49,7 +49,8 @@ ChWindowManager::ChWindowManager(ChFrameServices& frame)
       m_dZoomElapsed(0.0), m_nSwitchFrom(0), m_nSwitchTo(0), m_nTouched(-1), m_dDownTime(0.0), m_pBackTask(nullptr),
       m_bStopped(false), m_bFrozen(false), m_bVibrating(false), m_dVibrateStart(0.0), m_dFreezeStart(0.0), m_dFlingFactor(1.0),
       m_dSpeed(0.0), m_nLastMoveTick(0), m_nSnapTarget(0), m_nSnapIndex(0), m_bSnapVibrate(true), m_bSnapTargetSet(false),
-      m_dLastFrame(0.0), m_bClockStarted(false), m_frame(frame) {
+      m_dLastFrame(0.0), m_bClockStarted(false), m_nStrokeDY(0), m_dStrokeStart(0.0), m_nPrevPhase(0),
+      m_bPrevPhaseSet(false), m_frame(frame) {
     s_pManager = this;
     if (hasBackTask()) {
         m_pBackTask = new ChWindowTask(m_frame.renderer());
@@ -59,7 +60,7 @@ ChWindowManager::ChWindowManager(ChFrameServices& frame)
         m_pBackTask->moveWindow(s_nScreenHeight / 2, 1.0f);
     }
     createBack();
-    m_nLastMoveTick = GetTickCount();
+    m_nLastMoveTick = ticksAt(m_frame.seconds());
 }
 
 ChWindowManager::~ChWindowManager() {

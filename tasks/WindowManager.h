@@ -54,6 +54,8 @@ public:
     // motion can be replayed exactly.
     void strokeDown(int y, double dNow);
     void strokeMove(int y, double dNow, DWORD dwTick);
+    // The millisecond tick of a clock reading, as strokeMove takes it.
+    static DWORD ticksAt(double dNow) { return static_cast<DWORD>(static_cast<long long>(dNow * 1000.0)); }
     void flick(double dNow);
     void wheelStep(double dFrameTime, double dNow);
     void wrapOffset();
@@ -121,6 +123,11 @@ public:
     bool m_bSnapTargetSet;
     double m_dLastFrame;
     bool m_bClockStarted;
+    // The current stroke segment, and the phase of the previous frame's wheel step.
+    int m_nStrokeDY;
+    double m_dStrokeStart;
+    int m_nPrevPhase;
+    bool m_bPrevPhaseSet;
 
 private:
     void registerClones(ChWindowTask* pTask);
@@ -136,8 +143,8 @@ private:
     ChCtring executableOf(HWND hWnd);
     void dropUnlistedProcesses();
     bool hasBackTask() const;
-    void vibrate();
-    void snapApproach(double dFrameTime);
+    void vibrate(double dNow);
+    void snapApproach(double dFrameTime, double dNow);
     void applyFriction(double dFrameTime);
     // The slot under a y position: p is the exact pitch, not truncated.
     int slotAt(int y) const;

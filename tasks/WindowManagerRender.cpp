@@ -45,7 +45,7 @@ void ChWindowManager::render() {
         return;
     }
     stage(L"ChWindowManager::render.begin\n");
-    double dNow = s_timer.seconds();
+    double dNow = m_frame.seconds();
     double dFrameTime = frameTime(dNow);
 
     ChProfileSection frame(L"ChWindowManager::render");

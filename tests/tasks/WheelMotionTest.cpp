@@ -69,7 +69,8 @@ protected:
     std::unique_ptr<ChWindowManager> m_manager;
     std::vector<std::unique_ptr<ChWindowTask>> m_tasks;
     std::vector<ChWindowTask*> m_pointers;
-    double m_now = 1000.0;
+    // The wheel's one clock: the frames, the strokes and the motor all read it.
+    double& m_now = m_frame.m_dNow;
 };
 
 TEST_F(WheelMotionTest, WrapKeepsTheOffsetInRangeAndTheSnapTargetOnItsSlot) {
@@ -123,7 +124,7 @@ TEST_F(WheelMotionTest, SmallReversalsStayInTheStroke) {
     m_settings.m_eScrollType = ScrollType::Kinetic;
     stroke({30, -2, 10}, 0.1);  // one segment of 38 pixels
     EXPECT_TRUE(m_manager->m_bCoasting);
-    EXPECT_NEAR(m_manager->m_dSpeed, 1200 * (38 * 0.1) / (0.1 * 50.0), 1e-9);
+    EXPECT_NEAR(m_manager->m_dSpeed, 912.0, 1e-9);  // ScrollSpeed 1200 times 3.8 / 5
     stroke({30, -4, 10}, 0.1);  // reversed by 4: a new segment of 10 pixels, no flick
     EXPECT_FALSE(m_manager->m_bCoasting);
 }
@@ -138,30 +139,15 @@ TEST_F(WheelMotionTest, ContinuousTurnsAtTheScrollSpeedEveryFrame) {
     EXPECT_TRUE(m_manager->m_bCoasting);
 }
 
-TEST_F(WheelMotionTest, SnapLandsOneSlotFurtherExactly) {
+TEST_F(WheelMotionTest, SnapMovesElevenTwelfthsOfTheWayInAFrameOfATenth) {
     m_settings.m_eScrollType = ScrollType::Snap;
-    m_settings.m_nVibrate = 50;
     m_manager->m_nOffset = 160;  // task 0 centred
     stroke({-30}, 0.1);
     EXPECT_EQ(m_manager->m_nSnapTarget, 160 - 296);
-    int before = m_manager->m_nOffset;
+    EXPECT_EQ(m_manager->m_nOffset, 130);
     frames(1, 0.1);
-    // 11/12 of the remaining distance in a frame of 0.1 s with SnapSpeed 10.
-    EXPECT_EQ(m_manager->m_nOffset - before, static_cast<int>((-136 - before) * (11.0f / 12.0f)));
-    for (int i = 0; i < 100 && m_manager->m_bCoasting; ++i) frames(1, 1.0 / 60.0);
-    EXPECT_FALSE(m_manager->m_bCoasting);
-    EXPECT_EQ(m_manager->m_nOffset, -136);
-    // Snap vibrates once, on landing, and not at the centre crossings on the way.
-    EXPECT_EQ(m_frame.m_nTimerStarts, 1);
-}
-
-TEST_F(WheelMotionTest, KineticSnapSlowsThenSnapsToTheNearestSlot) {
-    m_settings.m_eScrollType = ScrollType::KineticSnap;
-    m_manager->m_nOffset = 160;
-    stroke({-60}, 0.1);
-    for (int i = 0; i < 2000 && m_manager->m_bCoasting; ++i) frames(1, 1.0 / 60.0);
-    EXPECT_FALSE(m_manager->m_bCoasting);
-    EXPECT_EQ((m_manager->m_nOffset - 160) % 296, 0) << m_manager->m_nOffset;
+    // SnapSpeed 10: 11/12 of the remaining 266 pixels, truncated.
+    EXPECT_EQ(m_manager->m_nOffset, 130 - 243);
 }
 
 TEST_F(WheelMotionTest, FreezeHoldsTheWheelAfterACentreCrossing) {
@@ -223,9 +209,12 @@ TEST_F(WheelMotionTest, ACentreCrossingSwitchesTheMotorOnExceptInSnap) {
         EXPECT_EQ(m_frame.m_abVibration, c.vibrates ? std::vector<bool>{true} : std::vector<bool>{}) << static_cast<int>(c.type);
         EXPECT_EQ(m_frame.m_nTimerStarts, c.vibrates ? 1 : 0) << static_cast<int>(c.type);
         m_frame.m_abVibration.clear();
-        m_manager->m_nOffset = 175;  // no crossing: nothing more
+        m_manager->m_nOffset = 175;  // no crossing: nothing more while the motor's 50 ms run
         frames(1, 1.0 / 60.0);
-        EXPECT_TRUE(m_frame.m_abVibration.empty() || !m_frame.m_abVibration.back()) << static_cast<int>(c.type);
+        EXPECT_TRUE(m_frame.m_abVibration.empty()) << static_cast<int>(c.type);
+        frames(3, 1.0 / 60.0);  // then the frame that passes them switches it off
+        EXPECT_EQ(m_frame.m_abVibration, c.vibrates ? std::vector<bool>{false} : std::vector<bool>{}) << static_cast<int>(c.type);
+        m_manager->m_bVibrating = false;
     }
 }
 
@@ -282,21 +271,25 @@ TEST_F(WheelMotionTest, FramesWhileAnimatingLandTheWheelExactly) {
         int freeze;
         int stroke;
         int landing;  // offset after landing; 0: on any slot centre
+        // Snap vibrates once, on landing, not at the crossings on the way; KineticSnap at both
+        // crossings of its coast (1440 px/s decaying by (59/60)^2 a frame: about 730 pixels at a
+        // pitch of 296) and on landing.
+        int vibrations;
     };
     const Case cases[] = {
-        {ScrollType::Snap, 0, -30, -136},
-        {ScrollType::Snap, 300, -30, -136},
-        {ScrollType::KineticSnap, 0, -60, 0},
-        {ScrollType::KineticSnap, 300, -60, 0},
+        {ScrollType::Snap, 0, -30, -136, 1},
+        {ScrollType::Snap, 300, -30, -136, 1},
+        {ScrollType::KineticSnap, 0, -60, 0, 3},
+        {ScrollType::KineticSnap, 300, -60, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type) * 1000 + c.freeze);
         m_settings.m_eScrollType = c.type;
         m_settings.m_nFreeze = c.freeze;
-        // The motor's time is the real clock, these frames' time the replayed one: the motor's
-        // own case is in the table above.
-        m_settings.m_nVibrate = 0;
+        m_settings.m_nVibrate = 50;
         m_manager->m_bFrozen = m_manager->m_bVibrating = false;
+        m_frame.m_nTimerStarts = 0;
+        m_frame.m_abVibration.clear();
         m_manager->m_nOffset = 160;
         stroke({c.stroke}, 0.1);
         int n = 0;
@@ -309,6 +302,10 @@ TEST_F(WheelMotionTest, FramesWhileAnimatingLandTheWheelExactly) {
         } else {
             EXPECT_EQ((m_manager->m_nOffset - 160) % 296, 0) << m_manager->m_nOffset;
         }
+        // Animation goes on until the motor is off again: the last switch of it is off.
+        EXPECT_EQ(m_frame.m_nTimerStarts, c.vibrations);
+        ASSERT_FALSE(m_frame.m_abVibration.empty());
+        EXPECT_FALSE(m_frame.m_abVibration.back());
     }
 }
 
@@ -320,10 +317,10 @@ TEST_F(WheelMotionTest, ResumeClockStartsTheNextStepNowOnlyOnceTheClockRuns) {
     EXPECT_FALSE(wheel.m_bClockStarted);  // the first frame still starts it
     EXPECT_EQ(wheel.m_dLastFrame, 1.0);
     wheel.m_bClockStarted = true;
-    double before = s_timer.seconds();
+    m_now = 2000.0;
     wheel.resumeClock();
-    EXPECT_GE(wheel.m_dLastFrame, before);
-    EXPECT_LE(wheel.m_dLastFrame, s_timer.seconds());
+    EXPECT_EQ(wheel.m_dLastFrame, 2000.0);
+    EXPECT_DOUBLE_EQ(wheel.frameTime(2000.25), 0.25);
 }
 
 }  // namespace
