@@ -63,9 +63,14 @@ DWORD ChMainFrame::timerThreadProc(LPVOID) {
             }
             if ((s_timer.seconds() - dStart) * 1000.0 > static_cast<double>(s_pSettings->m_nVibrate)) break;
         }
+        // A request that came during the period is dropped. The event is reset before the motor
+        // goes off: a request that arrives between the two then starts a period of its own, where
+        // in the other order it would be dropped and the motor left on.
+        ResetEvent(aEvents[1]);
         setVibration(s_pSettings->m_nVibroNum, false);
-        ResetEvent(aEvents[1]);  // a request that came during the period is dropped
     }
+    // However the thread ends, the motor does not run on without its timer.
+    setVibration(s_pSettings->m_nVibroNum, false);
     ReleaseMutex(s_pFrame->m_hTimerMutex);
     return 0;
 }

@@ -67,14 +67,18 @@ TEST_F(VibrationTimerTest, TheMotorGoesOffAfterThePeriod) {
     EXPECT_EQ(m_frame.m_hTimerThread, nullptr);
 }
 
+// Destroying the timer ends a vibration at once, whether the timer thread is still waiting for
+// the start (the motor was switched on just before) or already in the period.
 TEST_F(VibrationTimerTest, DestroyingTheTimerEndsAVibrationAtOnce) {
     m_settings.m_nVibrate = 600000;  // ten minutes: only the exit event can end this period
-    ASSERT_TRUE(m_frame.createTimer());
-    ChMainFrame::setVibration(0, true);
-    m_frame.startVibrationTimer();
-    Sleep(20);
-    m_frame.destroyTimer();
-    EXPECT_EQ(brightness(), "0");
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started ? "timer started" : "motor on, timer not started");
+        ASSERT_TRUE(m_frame.createTimer());
+        ChMainFrame::setVibration(0, true);
+        if (started) m_frame.startVibrationTimer();
+        m_frame.destroyTimer();
+        EXPECT_EQ(brightness(), "0");
+    }
 }
 
 TEST_F(VibrationTimerTest, AnUpdateThreadStoppedAtOnceStillEndsBeforeStopReturns) {
