@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/ScreenReadBack.h"
 #include "support/TextCount.h"
 
@@ -119,7 +120,7 @@ TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) 
     HWND next = tasks[(xeyesIndex + 1) % tasks.size()];
     // A third application in front first, so that each change below is a change.
     HWND third = tasks[(xeyesIndex + 2) % tasks.size()];
-    ASSERT_TRUE(SetForegroundWindow(third));
+    ASSERT_TRUE(bringToFront(third));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == third; }));
 
     SwitcherInstall install(settingsFor("OpenGL") + "NotifyUpdate = On\n[Render]\nOpacity = 100\n");
@@ -130,7 +131,7 @@ TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) 
     std::vector<Pixel> other, xeyes;
     for (HWND window : {next, xeyesWindow, next}) {
         size_t updates = countOf(install.newestLog(), updated);
-        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(bringToFront(window));
         ASSERT_TRUE(waitUntil([&] { return countOf(install.newestLog(), updated) > updates; }, std::chrono::seconds(10)))
             << install.newestLog();
         std::vector<Pixel> picture = settledScreenWith(window);

@@ -13,6 +13,7 @@
 #include "SwitcherInstall.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
@@ -89,7 +90,7 @@ TEST_P(FirstFrameTest, TheFirstFrameOfAnActivationIsDrawn) {
     ASSERT_TRUE(install.waitForLog("### Deactivated\n")) << install.newestLog();
 
     HWND xlogo = FindWindowW(nullptr, L"xlogo");
-    ASSERT_TRUE(SetForegroundWindow(xlogo));
+    ASSERT_TRUE(bringToFront(xlogo));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == xlogo; }));
     std::vector<Pixel> before = settledScreen([] { return true; });
     ASSERT_FALSE(before.empty()) << "the screen did not settle with xlogo in front";

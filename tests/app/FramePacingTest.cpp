@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 
 namespace taskreel::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(FramePacingTest, AnotherApplicationInFrontHidesTheStillSwitcher) {
     ASSERT_NE(paused, std::string::npos) << install.newestLog();
     HWND xlogo = FindWindowW(nullptr, L"xlogo");
     ASSERT_NE(xlogo, nullptr);
-    ASSERT_TRUE(SetForegroundWindow(xlogo));
+    ASSERT_TRUE(bringToFront(xlogo));
     EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog().substr(paused);
     EXPECT_TRUE(install.waitForLog("### Deactivated\n"));
     EXPECT_EQ(countFrom(install.newestLog(), kFrame, paused), 0);

@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
@@ -18,6 +19,12 @@ namespace {
 
 const char* const kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
 const wchar_t* const kApplications[] = {L"xclock", L"xlogo", L"xeyes", L"Calculator"};
+
+bool isApplication(HWND window) {
+    for (const wchar_t* title : kApplications)
+        if (window != nullptr && FindWindowW(nullptr, title) == window) return true;
+    return false;
+}
 
 int applicationWindows() {
     int count = 0;
@@ -76,14 +83,7 @@ TEST_F(GestureTest, ATapSwitchesToTheTaskAndHidesTheSwitcher) {
     ASSERT_EQ(GetForegroundWindow(), switcher);
     m_stylus.tap(240, 400);
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
-    EXPECT_TRUE(waitUntil([&] {
-        HWND front = GetForegroundWindow();
-        wchar_t title[64] = L"";
-        GetWindowTextW(front, title, 64);
-        for (const wchar_t* name : kApplications)
-            if (std::wstring(title) == name) return true;
-        return false;
-    }));
+    EXPECT_TRUE(waitUntil([] { return isApplication(GetForegroundWindow()); }));
     EXPECT_TRUE(program->running());
 }
 
@@ -112,40 +112,44 @@ TEST_F(GestureTest, RemovalByTheSidesSettings) {
     ASSERT_NE(removal, std::string::npos);
     EXPECT_EQ(log.find("ChWindowManager::render.window", removal + 1), std::string::npos) << log;
     EXPECT_EQ(log.find(" close\n"), std::string::npos) << log;
-    int visible = 0;
-    for (const wchar_t* title : kApplications) visible += IsWindowVisible(FindWindowW(nullptr, title)) ? 1 : 0;
-    EXPECT_EQ(visible, 3);            // one application hidden
+    // The line is written before the window is hidden.
+    auto visible = [] {
+        int count = 0;
+        for (const wchar_t* title : kApplications) count += IsWindowVisible(FindWindowW(nullptr, title)) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return visible() == 3; })) << visible() << " applications visible";  // one hidden
     EXPECT_EQ(applicationWindows(), 4);  // and still running
 }
 
-TEST_F(GestureTest, AFlickTurnsTheWheelAndTheSnapLandsOnASlot) {
+TEST_F(GestureTest, AFlickTurnsTheWheelOneSlotAndTheSnapLandsThere) {
+    HWND xlogo = FindWindowW(nullptr, L"xlogo");
+    ASSERT_TRUE(bringToFront(xlogo));  // the wheel opens with xlogo in the centre
     SwitcherInstall install(std::string(kSettings) + "[Scroll]\nType = Snap\n");
     auto program = startShown(install);
     m_stylus.drag(240, 600, 240, 520, 4, 10000);  // up: the next task comes to the centre
     // Landed: the centred box covers rows 80..720, the gap below it is the tinted background, and
-    // both the centred task and the one below show their grey placeholders.
-    auto landed = [](const ScreenReadBack& screen) {
-        return screen.at(240, 740).isLight() && screen.at(40, 400).isLight() && screen.at(420, 700).isNear(50, 50, 50) &&
-               screen.at(420, 790).isNear(50, 50, 50);
+    // both the centred task and the one below show their grey placeholders. The drag alone moved
+    // the wheel off that picture, so once the screen is still and shows it, the snap has landed.
+    HWND switcher = FindWindowW(L"TaskreelClass", L"Taskreel");
+    auto landed = [](const std::vector<Pixel>& pixels) {
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 480 + x]; };
+        return at(240, 740).isLight() && at(40, 400).isLight() && at(420, 700).isNear(50, 50, 50) &&
+               at(420, 790).isNear(50, 50, 50);
     };
-    // The wheel first leaves that picture (the slots themselves look alike), then lands again. A
-    // motion too quick to be caught in between is no failure: the landing is what counts.
-    (void)waitUntil([&] {
-        ScreenReadBack screen;
-        return screen.read() && !landed(screen);
-    }, std::chrono::seconds(2));
-    EXPECT_TRUE(waitUntil([&] {
-        ScreenReadBack screen;
-        return screen.read() && landed(screen);
-    }, std::chrono::seconds(10)));
-    ScreenReadBack screen;
-    ASSERT_TRUE(screen.read());
-    EXPECT_TRUE(screen.at(240, 740).isLight());
-    EXPECT_TRUE(screen.at(40, 400).isLight());
-    EXPECT_TRUE(screen.at(420, 700).isNear(50, 50, 50));
-    EXPECT_TRUE(screen.at(420, 790).isNear(50, 50, 50));
+    std::vector<Pixel> still;
+    ASSERT_TRUE(waitUntil([&] {
+        still = settledScreen([switcher] { return GetForegroundWindow() == switcher; }, std::chrono::seconds(10));
+        return still.size() == 480u * 800u && landed(still);
+    }, std::chrono::seconds(30))) << "the wheel never came to rest on a slot";
     EXPECT_EQ(install.newestLog().find(" close\n"), std::string::npos);  // the stroke was no removal
-    EXPECT_EQ(GetForegroundWindow(), FindWindowW(L"TaskreelClass", L"Taskreel"));
+    // The centre holds the next task now: a tap there switches to it, not back to xlogo.
+    m_stylus.tap(240, 400);
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
+    EXPECT_TRUE(waitUntil([&] {
+        HWND front = GetForegroundWindow();
+        return front != xlogo && isApplication(front);
+    })) << "the tap did not switch to another application";
 }
 
 }  // namespace

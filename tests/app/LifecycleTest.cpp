@@ -5,7 +5,9 @@
 
 #include "SwitcherInstall.h"
 #include "app/MainFrame.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 
 namespace taskreel::test {
 namespace {
@@ -20,7 +22,11 @@ bool waitForSwitcherWindow() {
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_device.started()) << m_device.output(); }
+    void SetUp() override {
+        ASSERT_TRUE(m_device.started()) << m_device.output();
+        // One that maps later would take the foreground from what a test put in front.
+        ASSERT_TRUE(waitForDeviceApplications());
+    }
     DeviceSession m_device;
 };
 
@@ -85,7 +91,7 @@ TEST_F(LifecycleTest, AnotherApplicationInFrontHidesTheSwitcherAndStopsTheMotor)
     ASSERT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
     HWND xclock = FindWindowW(nullptr, L"xclock");
     ASSERT_NE(xclock, nullptr);
-    ASSERT_TRUE(SetForegroundWindow(xclock));
+    ASSERT_TRUE(bringToFront(xclock));
     EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
     EXPECT_TRUE(install.waitForLog("### Deactivated\n"));
     EXPECT_EQ(readText(leds + "/vibrator/brightness"), "0\n");
@@ -107,14 +113,19 @@ TEST_F(LifecycleTest, TheUpdateThreadAsksForPicturesOnlyWhileHidden) {
     EXPECT_TRUE(waitUntil([&] { return requests() >= 2; }, std::chrono::seconds(10)));
     program->stop();  // one switcher per device: the next one would hand over to this one
 
-    // Shown, the switcher gets no requests.
+    // Shown, the switcher gets no requests. Its thread runs all the same: once the switcher is
+    // hidden again after two and a half periods shown, the requests come.
     SwitcherInstall shown(std::string(kLogOn) + "[Config]\nUpdateTime = 1\nMultithread = On\n");
     auto active = shown.start({});
     ASSERT_TRUE(shown.waitForLog("ChMainFrame::onIdle.activating end\n"));
-    Sleep(2500);
+    ASSERT_NE(shown.newestLog().find("WinMain: Thread created\n"), std::string::npos);
+    Sleep(2500);  // the behaviour under test is what does not happen over this time
+    EXPECT_EQ(shown.newestLog().find(request), std::string::npos);
+    ASSERT_TRUE(bringToFront(FindWindowW(nullptr, L"xclock")));
+    ASSERT_TRUE(shown.waitForLog("### Deactivated"));
+    EXPECT_TRUE(shown.waitForLog(request)) << "the thread stopped while the switcher was shown";
     std::string log = shown.newestLog();
-    EXPECT_EQ(log.find("### Deactivated"), std::string::npos);
-    EXPECT_EQ(log.find(request), std::string::npos);
+    EXPECT_LT(log.find("### Deactivated"), log.find(request));
     active->stop();
 
     SwitcherInstall withoutThread(std::string(kLogOn) + "[Config]\nUpdateTime = 0\n");

@@ -73,13 +73,15 @@ TEST_F(StartupTest, AnExistingShortcutIsLeftAsItIs) {
 }
 
 TEST_F(StartupTest, TheWaitRepeatsUntilItsCountIsUsedUp) {
-    // xclock never runs on this device, so each of the two rounds sleeps its second.
-    SwitcherInstall install("[Debug]\nLog = On\n[Config]\nRender = GDI\n[StartUp]\nWaitApps = On\nWaitAppsNum = 2\nWaitTimeout = 1\n[WaitApps]\nxclock.exe = Wait\n");
-    auto started = std::chrono::steady_clock::now();
+    // xclock never runs on this device, so each of the two rounds sleeps its two seconds. The
+    // time is taken from when the test sees the wait begin, so the program's own start does not
+    // count; a test that saw that line late still sees more than one round's worth of wait.
+    SwitcherInstall install("[Debug]\nLog = On\n[Config]\nRender = GDI\n[StartUp]\nWaitApps = On\nWaitAppsNum = 2\nWaitTimeout = 2\n[WaitApps]\nxclock.exe = Wait\n");
     auto program = install.start({"-hidden"});
     ASSERT_TRUE(install.waitForLog("Application created\n"));
+    auto waitSeen = std::chrono::steady_clock::now();
     ASSERT_TRUE(install.waitForLog("ChMainFrame:run begin\n", 20000));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_GE(std::chrono::steady_clock::now() - waitSeen, std::chrono::seconds(3));
 }
 
 TEST_F(StartupTest, TheWaitEndsOnceEveryListedApplicationIsSeen) {

@@ -22,8 +22,11 @@
 #include "device/shell.h"
 #include "device/user.h"
 #include "settings/Config.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
+#include "support/ProcessTable.h"
 // Xlib's macros (None, Bool) would clash with the names above: it comes last.
 #include "DeviceHelpers.h"
 
@@ -117,6 +120,10 @@ protected:
     void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
         m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
         ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
+        // The applications placed by the window manager, so that none takes the foreground later.
+        if (bShell && bApps) {
+            ASSERT_TRUE(waitForDeviceApplications());
+        }
     }
     void TearDown() override { m_pSession.reset(); }
     std::string startupShortcut() const { return m_pSession->startupDir() + "/Taskreel.lnk"; }
@@ -176,12 +183,14 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     // program back (the switcher, no longer in front, hides) before going on with its page.
     EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil([] { return switcherWindow() != nullptr && GetForegroundWindow() == switcherWindow(); }));
-    ASSERT_TRUE(SetForegroundWindow(configWindow()));
+    ASSERT_TRUE(bringToFront(configWindow()));
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
     ASSERT_TRUE(waitUntil([] { return GetForegroundWindow() == configWindow(); }));
 
-    // Defaults then Close: the file stays as applied.
+    // Defaults then Close: the page shows the default again, and the file stays as applied.
     tap(finger, layout.barButton(kBarDefaults));
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate + 1); }, std::chrono::seconds(10)))
+        << "Defaults did not turn the switch back";
     tap(finger, layout.barButton(kBarClose));
     EXPECT_EQ(config->waitForExit(10000), 0);
     EXPECT_EQ(install.settingsText(), applied);
@@ -199,9 +208,11 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, kCloseOnDeactivate + 1); }, std::chrono::seconds(10)));
     tap(finger, layout.barButton(kBarApply));
     EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("CloseOnDeactivate = Off\n") != std::string::npos; }));
-    EXPECT_EQ(switcherWindow(), nullptr);
     tap(finger, layout.barButton(kBarClose));
     EXPECT_EQ(config->waitForExit(10000), 0);
+    // A switcher that Apply started would have been started before the program ended.
+    EXPECT_TRUE(processesRunning(install.program()).empty()) << "Apply started a switcher";
+    EXPECT_EQ(switcherWindow(), nullptr);
 }
 
 TEST_F(ConfigProgram, ASettingsFileThatIsNotTextStillOpensThePage) {

@@ -212,37 +212,34 @@ TEST_P(PageTest, FlingThresholds) {
         const char* szName;
         std::vector<std::pair<int, int>> steps;  // (dy, ms)
         bool bFlings;
+        double dPower;  // the last stroke's pixels per millisecond, in 480-wide pixels
+        double dSpeed;  // pixels per second of a fling
     };
-    // power = distance * 480 / (ms * width); the page flings when |1.5 power| > 1. On a 240-wide
-    // screen the same distance means twice the power.
+    // The page flings when |1.5 power| > 1. On a 240-wide screen the same distance means twice
+    // the power; a fling of power 1 runs at 1000 pixels a second at either width.
     const bool b240 = W() == 240;
     const Case cases[] = {
-        {"fast flick", {{50, 50}, {50, 50}}, true},
-        {"fast flick upwards", {{-50, 50}, {-50, 50}}, true},
-        {"just below", {{b240 ? 33 : 66, 100}}, false},
-        {"just above", {{b240 ? 34 : 67, 100}}, true},
-        {"reversed at the end", {{60, 40}, {-10, 100}}, false},
-        {"no measurable time", {{80, 0}, {80, 0}}, false},
+        {"fast flick", {{50, 50}, {50, 50}}, true, b240 ? 2.0 : 1.0, 1000.0},
+        {"fast flick upwards", {{-50, 50}, {-50, 50}}, true, b240 ? -2.0 : -1.0, -1000.0},
+        {"just below", {{b240 ? 33 : 66, 100}}, false, 0.66, 0.0},
+        {"just above", {{b240 ? 34 : 67, 100}}, true, b240 ? 0.68 : 0.67, b240 ? 340.0 : 670.0},
+        {"reversed at the end", {{60, 40}, {-10, 100}}, false, b240 ? -0.2 : -0.1, 0.0},
+        {"no measurable time", {{80, 0}, {80, 0}}, false, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         int y = S() / 3;
         m_page.onStylus(kStylusDown, 10, y);
-        int nDistance = 0, nTime = 0;
         for (auto [dy, ms] : c.steps) {
             FakeClock::s_dwTicks += static_cast<DWORD>(ms);
             y += dy;
             m_page.onStylus(kStylusMove, 10, y);
-            const bool bReversed = (dy > 0 && nDistance < 0) || (dy < 0 && nDistance > 0);
-            nDistance = bReversed ? dy : nDistance + dy;
-            nTime = bReversed ? ms : nTime + ms;
         }
         m_page.onStylus(kStylusUp, 10, y);
         EXPECT_EQ(m_page.isFlinging(), c.bFlings) << c.szName;
         EXPECT_EQ(tickingCount(), c.bFlings ? 1 : 0) << c.szName;
-        const double dPower = nTime == 0 ? 0.0 : nDistance * 480.0 / (nTime * W());
-        EXPECT_DOUBLE_EQ(m_page.power(), dPower) << c.szName;
+        EXPECT_NEAR(m_page.power(), c.dPower, 1e-12) << c.szName;
         if (c.bFlings) {
-            EXPECT_DOUBLE_EQ(m_page.speed(), W() * dPower * 2.0833333333333335) << c.szName;
+            EXPECT_NEAR(m_page.speed(), c.dSpeed, 1e-9) << c.szName;
         }
         m_page.deactivate();
     }

@@ -56,10 +56,7 @@ TEST_P(DeviceStopTest, EndsWhatTheDevicesProgramsLeftBehind) {
         ASSERT_TRUE(waitUntil([&] { return (left = leftBehind()) > 0; }));
         ASSERT_FALSE(processEnded(left));
         EXPECT_NE(parentOf(left), ::getpid());
-        state = std::string(std::getenv("XDG_RUNTIME_DIR") && *std::getenv("XDG_RUNTIME_DIR")
-                                ? std::getenv("XDG_RUNTIME_DIR")
-                                : "/tmp/taskreel-" + std::to_string(::getuid())) +
-                "/taskreel-device-" + device.display();
+        state = deviceStateFolder(device.display());
         if (GetParam().serverEndsFirst) {
             pid_t server = static_cast<pid_t>(std::atol(readFile(state + "/pids").c_str()));
             ASSERT_GT(server, 0);

@@ -34,11 +34,6 @@ struct EndCase {
 
 void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
 
-std::string runtimeRoot() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
-}
-
 // A desktop for the test: an Xvfb on a display that the server picks itself.
 class HostDisplay {
 public:
@@ -79,7 +74,7 @@ struct DeviceProcesses {
 
 DeviceProcesses processesOfDevice(const std::string& display) {
     DeviceProcesses device;
-    const std::string state = runtimeRoot() + "/taskreel-device-" + display;
+    const std::string state = deviceStateFolder(display);
     std::istringstream recorded(readFile(state + "/pids"));
     std::string line;
     while (std::getline(recorded, line)) {
@@ -101,6 +96,13 @@ DeviceProcesses processesOfDevice(const std::string& display) {
 class RunDeviceEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
+    // One bound for all of the test's waits, below ctest's 300 s: a hang then ends with the
+    // message of the wait that hung, and the test still cleans up after itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    auto left = [&] {
+        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return std::max(remaining, std::chrono::milliseconds(0));
+    };
     InstalledCopy copy;
     ASSERT_TRUE(copy.installed()) << copy.output();
     HostDisplay host;
@@ -112,7 +114,7 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     ::unsetenv("DISPLAY");
 
     std::string device;
-    ASSERT_TRUE(waitUntil([&] { return !(device = deviceDisplayIn(readFile(output))).empty(); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(waitUntil([&] { return !(device = deviceDisplayIn(readFile(output))).empty(); }, left()))
         << readFile(output);
     // The switcher, started hidden from the Startup folder, is the last to come.
     DeviceProcesses ofDevice;
@@ -122,7 +124,7 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
             if (nameOf(pid) == "Taskreel") return true;
         return false;
     };
-    EXPECT_TRUE(waitUntil(switcherRuns, std::chrono::seconds(60))) << "the switcher runs on the device";
+    EXPECT_TRUE(waitUntil(switcherRuns, left())) << "the switcher runs on the device";
     ASSERT_NE(ofDevice.serverStart, 0u) << "the device's server is recorded first";
     ASSERT_FALSE(ofDevice.id.empty()) << "the device's mark is recorded";
     const std::vector<pid_t>& processes = ofDevice.pids;
@@ -141,7 +143,7 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
                 if (nameOf(pid) == "TaskreelConfig") settingsProgram = pid;
             return settingsProgram != 0;
         },
-        std::chrono::seconds(60)))
+        left()))
         << "the settings program runs on the device; " << readFile(copy.prefix() + "/config-output.txt");
     if (settingsProgram != 0) ofDevice.pids.push_back(settingsProgram);
 #endif
@@ -166,18 +168,19 @@ TEST_P(RunDeviceEndTest, EndsScriptsRunAndEveryProcessOfTheDevice) {
     }
     XSync(desktop.display(), False);
 
-    EXPECT_NE(run.waitForExit(60000), -1) << "scripts/run ended";
+    EXPECT_NE(run.waitForExit(static_cast<int>(left().count())), -1) << "scripts/run ended";
 #ifdef TASKREEL_HAS_CONFIG_PROGRAM
-    EXPECT_NE(config.waitForExit(60000), -1) << "scripts/run config ended with its program";
+    EXPECT_NE(config.waitForExit(static_cast<int>(left().count())), -1) << "scripts/run config ended with its program";
 #endif
+    waitUntil([&] { return std::all_of(processes.begin(), processes.end(), processEnded); }, left());
     for (pid_t pid : processes)
-        EXPECT_TRUE(waitUntil([&] { return processEnded(pid); }, std::chrono::seconds(30))) << pid << " " << nameOf(pid);
+        if (!processEnded(pid)) ADD_FAILURE() << "still running: " << pid << " " << nameOf(pid);
     for (pid_t pid : processesOnDisplay(device, ofDevice.serverStart, endRequested))
         ADD_FAILURE() << "still running on the device's display: " << pid << " " << nameOf(pid);
     for (pid_t pid : processesMarked(ofDevice.id)) ADD_FAILURE() << "still running with the device's mark: " << pid << " " << nameOf(pid);
     // Gone, unless another device has taken the display's number since.
     std::string leftId;
-    std::istringstream(readFile(runtimeRoot() + "/taskreel-device-" + device + "/device-id")) >> leftId;
+    std::istringstream(readFile(deviceStateFolder(device) + "/device-id")) >> leftId;
     EXPECT_NE(leftId, ofDevice.id) << "the device's state folder is left";
 }
 

@@ -14,6 +14,7 @@
 #include "device/gdi.h"
 #include "device/user.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
 #include "support/ScreenReadBack.h"
 
@@ -141,7 +142,7 @@ TEST_P(ToolkitAppsTest, TheWheelShowsTheApplicationsIconAndName) {
     EXPECT_NE(own.pixels, iconOf(L"\\bin\\true.exe").pixels) << "the application's own icon, not the generic one";
 
     // The user is in the application and presses the device's button.
-    ASSERT_TRUE(SetForegroundWindow(window));
+    ASSERT_TRUE(bringToFront(window));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }));
     ASSERT_TRUE(m_input->pressKey("F12"));
     ASSERT_TRUE(m_copy.waitForLog("### Activated\n")) << m_copy.newestLog();

@@ -416,7 +416,9 @@ TEST_F(GlesFrame, PassAfterPassTheDriversGeneratedCodeDoesNotPileUp) {
     long afterFirst = generatedCodeKb();
     long segmentsAfterFirst = sharedSegmentsOfThisProcess();
     for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(pass());
-    EXPECT_EQ(generatedCodeKb(), afterFirst);
+    // Mesa may map a little more code as it goes; a driver reloaded with a heap of its own each
+    // time would have added three heaps of 10 MB.
+    EXPECT_LT(generatedCodeKb() - afterFirst, 10 * 1024);
     EXPECT_EQ(sharedSegmentsOfThisProcess(), segmentsAfterFirst);
 }
 

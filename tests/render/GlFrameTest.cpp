@@ -19,6 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/ScreenReadBack.h"
 
 namespace taskreel::test {
@@ -29,7 +30,7 @@ namespace {
 // (the window manager brings some other application in front when a switcher ends).
 std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
     HWND calculator = FindWindowW(nullptr, L"Calculator");
-    if (!SetForegroundWindow(calculator) || !waitUntil([&] { return GetForegroundWindow() == calculator; })) return {};
+    if (!bringToFront(calculator)) return {};
     char pattern[] = "/tmp/gl-frame-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return {};
     std::string folder = pattern;

@@ -49,12 +49,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DeviceSizeTest,
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
 
-std::string stateFolderOf(const std::string& display) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
-    return root + "/taskreel-device-" + display;
-}
-
 // The shortcut format of the Startup folder: the count of the characters after the number, '#',
 // the quoted device path, the arguments.
 void writeShortcut(const std::string& file, const std::string& program, const std::string& arguments) {
@@ -82,7 +76,7 @@ TEST(DeviceSessionTest, RunsTheStartupFolderAndStopsExactlyWhatItStarted) {
         ASSERT_TRUE(waitUntil([&] { return (window = FindWindowW(L"TestAppClass", L"FromStartup")) != nullptr; }));
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
-        state = stateFolderOf(device.display());
+        state = deviceStateFolder(device.display());
         std::ifstream pids(state + "/pids");
         std::string line;
         while (std::getline(pids, line)) started.push_back(static_cast<pid_t>(std::stol(line)));

@@ -14,6 +14,7 @@
 #include "device/user.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
 #include "support/ScreenReadBack.h"
 
@@ -131,7 +132,7 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
     // window is announced once it has been drawn (one replaced in front before that is not).
     for (const wchar_t* className : {L"XClock", L"XEyes", L"XCalc"}) {
         HWND window = FindWindowW(className, nullptr);
-        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(bringToFront(window));
         ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << device::toUtf8(className);
         std::wstring suffix = std::wstring(L"\x1b") + className;
         EXPECT_TRUE(waitUntil([&] {
@@ -159,7 +160,7 @@ TEST_F(ShellTest, ActiveApplicationNotificationNamesEachNewForegroundWindow) {
               S_OK);
     ASSERT_EQ(RegistryCloseNotification(notify), S_OK);
     size_t count = seen.values.size();
-    ASSERT_TRUE(SetForegroundWindow(FindWindowW(L"XLogo", nullptr)));
+    ASSERT_TRUE(bringToFront(FindWindowW(L"XLogo", nullptr)));
     EXPECT_TRUE(waitUntil([&] { return lastValue(marker) == L"xlogo\x1bXLogo"; }, std::chrono::seconds(10)))
         << device::toUtf8(lastValue(marker));
     ASSERT_EQ(RegistryCloseNotification(markerNotify), S_OK);
@@ -207,7 +208,7 @@ TEST_F(ShellTest, ANewForegroundApplicationIsAnnouncedOnceItsWindowIsDrawn) {
     ASSERT_TRUE(waitForDeviceApplications());
     HWND calculator = FindWindowW(L"XCalc", nullptr);
     HWND xeyes = FindWindowW(L"XEyes", nullptr);
-    ASSERT_TRUE(SetForegroundWindow(calculator));
+    ASSERT_TRUE(bringToFront(calculator));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == calculator; }));
     std::vector<Pixel> previous;
     ASSERT_TRUE(waitUntil([&] {  // the calculator drawn and still
@@ -223,7 +224,7 @@ TEST_F(ShellTest, ANewForegroundApplicationIsAnnouncedOnceItsWindowIsDrawn) {
     ASSERT_EQ(RegistryNotifyCallback(HKEY_CURRENT_USER, L"System\\State\\Shell", L"Active Application", readScreenOnXeyes, 0,
                                      nullptr, &notify),
               S_OK);
-    ASSERT_TRUE(SetForegroundWindow(xeyes));
+    ASSERT_TRUE(bringToFront(xeyes));
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> guard(seen.lock);
         return seen.taken;

@@ -52,6 +52,15 @@ DeviceSession::DeviceSession(DeviceOptions options) {
     }
     ::setenv("DISPLAY", m_display.c_str(), 1);
     ::setenv("TASKREEL_STARTUP_DIR", m_startupDir.c_str(), 1);
+    useOwnLeds();
+}
+
+void DeviceSession::useOwnLeds() {
+    if (std::getenv("TASKREEL_LED_ROOT") != nullptr) return;
+    char pattern[] = "/tmp/taskreel-leds-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    m_ledRoot = pattern;
+    ::setenv("TASKREEL_LED_ROOT", m_ledRoot.c_str(), 1);
 }
 
 DeviceSession::~DeviceSession() {
@@ -65,16 +74,24 @@ DeviceSession::~DeviceSession() {
         ::unsetenv("DISPLAY");
     }
     ::unsetenv("TASKREEL_STARTUP_DIR");
+    if (!m_ledRoot.empty()) {
+        ::unsetenv("TASKREEL_LED_ROOT");
+        ::rmdir(m_ledRoot.c_str());
+    }
     // The device's id: should its server have ended early and its number gone to another device,
     // the stop still ends this device's processes and leaves the other device alone.
     run(script() + " stop " + m_display + " '" + m_deviceId + "' >/dev/null 2>&1");
 }
 
-int DeviceSession::serverPid() const {
-    // scripts/device keeps "PID START-TIME NAME" lines in the device's state folder.
+std::string deviceStateFolder(const std::string& display) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
-    std::ifstream pids(root + "/taskreel-device-" + m_display + "/pids");
+    return root + "/taskreel-device-" + display;
+}
+
+int DeviceSession::serverPid() const {
+    // scripts/device keeps "PID START-TIME NAME" lines in the device's state folder.
+    std::ifstream pids(deviceStateFolder(m_display) + "/pids");
     std::string line;
     while (std::getline(pids, line)) {
         std::istringstream fields(line);

@@ -1,6 +1,8 @@
 // A device of its own for a test: scripts/device starts it on a free display, the destructor
 // stops exactly what was started. While it lives, DISPLAY and TASKREEL_STARTUP_DIR name it, so the
-// device layer and every child process the test starts use this device.
+// device layer and every child process the test starts use this device; and unless the test
+// named LEDs of its own, TASKREEL_LED_ROOT names an empty folder, so that a switcher run by the
+// test never drives the machine's own LEDs.
 //
 // Run one session at a time: the device layer's connections follow DISPLAY, so a process may
 // start a second device after the first one stopped (ctest runs every test case in a process of
@@ -40,13 +42,18 @@ public:
     int serverPid() const;
 
 private:
+    void useOwnLeds();
     std::string m_display;
     std::string m_startupDir;
     std::string m_deviceId;
     std::string m_output;
     std::string m_previousDisplay;
     bool m_hadDisplay = false;
+    std::string m_ledRoot;  // empty when the test's own LED root was kept
 };
+
+// The folder where scripts/device keeps a device's state (its processes, its logs).
+std::string deviceStateFolder(const std::string& display);
 
 // Checks `condition` until it holds or `timeout` passes; returns its last answer. For tests only:
 // the device layer itself never polls.

@@ -119,4 +119,21 @@ inline std::vector<pid_t> processesMarked(const std::string& deviceId) {
     return processesWithEnvironment("TASKREEL_DEVICE=" + deviceId);
 }
 
+// The running processes of the program at `path` (their /proc/PID/exe), zombies left out.
+inline std::vector<pid_t> processesRunning(const std::string& path) {
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* entry = ::readdir(proc)) {
+        pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || processEnded(pid)) continue;
+        char target[4096];
+        std::string link = "/proc/" + std::to_string(pid) + "/exe";
+        ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == path) found.push_back(pid);
+    }
+    ::closedir(proc);
+    return found;
+}
+
 }  // namespace taskreel::test

@@ -12,6 +12,7 @@
 
 #include "device/kernel.h"
 #include "device/user.h"
+#include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/LayerHelpers.h"
 
@@ -37,11 +38,9 @@ protected:
     static void TearDownTestSuite() { delete s_device; }
     void SetUp() override {
         ASSERT_TRUE(s_device->started()) << s_device->output();
-        // The four applications of the session map their windows a moment after it starts.
-        ASSERT_TRUE(waitUntil([] {
-            return FindWindowW(L"XCalc", nullptr) && FindWindowW(L"XEyes", nullptr) && FindWindowW(L"XLogo", nullptr) &&
-                   FindWindowW(L"XClock", nullptr);
-        }));
+        // The four applications of the session, managed by the window manager: their places and
+        // the foreground are its to give.
+        ASSERT_TRUE(waitForDeviceApplications());
     }
     static DeviceSession* s_device;
 };

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,10 +17,11 @@
 #include "apps/TestAppMessages.h"
 #include "device/user.h"
 #include "support/ChildProcess.h"
-#include "support/ProcessTable.h"
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
+#include "support/ProcessTable.h"
 
 using namespace taskreel::test;
 using namespace std::chrono_literals;
@@ -63,7 +65,19 @@ protected:
         options.insert(options.begin(), {"--title", title, "--log", logPath()});
         return std::make_unique<ChildProcess>(TASKREEL_TESTAPP, options);
     }
-    std::string logPath() const { return "/tmp/taskreel-testapp-" + std::to_string(::getpid()) + ".log"; }
+    // The test application's log: a folder of each test's own, removed after it, so that no test
+    // reads another's lines (a test program's pid is no name for that: tests share a process).
+    std::string logPath() {
+        if (m_logFolder.empty()) {
+            char pattern[] = "/tmp/taskreel-testapp-XXXXXX";
+            if (::mkdtemp(pattern) != nullptr) m_logFolder = pattern;
+        }
+        return m_logFolder + "/testapp.log";
+    }
+    void TearDown() override {
+        if (!m_logFolder.empty()) std::system(("rm -rf '" + m_logFolder + "'").c_str());
+    }
+    std::string m_logFolder;
     static DeviceSession* s_device;
 };
 DeviceSession* ForeignWindowTest::s_device = nullptr;
@@ -72,7 +86,7 @@ TEST_F(ForeignWindowTest, ForegroundFollowsSetForegroundWindow) {
     for (const wchar_t* className : {L"XEyes", L"XLogo", L"XCalc"}) {
         HWND window = waitForWindow(className, nullptr);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(SetForegroundWindow(window));
+        EXPECT_TRUE(bringToFront(window));
         EXPECT_EQ(GetForegroundWindow(), window);
     }
 }
@@ -80,7 +94,7 @@ TEST_F(ForeignWindowTest, ForegroundFollowsSetForegroundWindow) {
 TEST_F(ForeignWindowTest, HiddenApplicationIsIconifiedAndCanBeShownAgain) {
     HWND clock = waitForWindow(L"XClock", nullptr);
     ASSERT_NE(clock, nullptr);
-    ASSERT_TRUE(SetForegroundWindow(clock));
+    ASSERT_TRUE(bringToFront(clock));
     EXPECT_TRUE(ShowWindow(clock, SW_HIDE));
     EXPECT_TRUE(IsWindow(clock));
     EXPECT_FALSE(IsWindowVisible(clock));
@@ -90,12 +104,14 @@ TEST_F(ForeignWindowTest, HiddenApplicationIsIconifiedAndCanBeShownAgain) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), clock), listed.end()) << "an iconified window is still listed";
     EXPECT_FALSE(ShowWindow(clock, SW_SHOWNORMAL));
     EXPECT_TRUE(IsWindowVisible(clock));
-    EXPECT_TRUE(SetForegroundWindow(clock));
+    EXPECT_TRUE(bringToFront(clock));
     EXPECT_EQ(GetForegroundWindow(), clock);
 }
 
 TEST_F(ForeignWindowTest, CloseEndsAnXClientThroughItsDeleteProtocol) {
-    HWND logo = waitForWindow(L"XLogo", nullptr);
+    // An xlogo of the test's own: the device's stays for the other tests of the suite.
+    ChildProcess own("/usr/bin/xlogo", {"-title", "xlogo to close"});
+    HWND logo = waitForWindow(L"XLogo", L"xlogo to close");
     ASSERT_NE(logo, nullptr);
     DWORD pid = 0;
     GetWindowThreadProcessId(logo, &pid);
@@ -125,14 +141,14 @@ TEST_F(ForeignWindowTest, RaisingWithoutActivationKeepsTheForegroundWindow) {
     HWND eyes = waitForWindow(L"XEyes", nullptr);
     HWND clock = waitForWindow(L"XClock", nullptr);
     ASSERT_TRUE(logo && eyes && clock);
-    ASSERT_TRUE(SetForegroundWindow(eyes));
+    ASSERT_TRUE(bringToFront(eyes));
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == eyes; }));
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
     EXPECT_EQ(GetForegroundWindow(), eyes);
     // The window manager handles requests in order: once it has brought xclock in front, it has
     // handled the raise too. Had it taken the raise as an activation, xlogo would have been in
     // front in between and would now lie directly under xclock; xeyes, in front before, lies there.
-    ASSERT_TRUE(SetForegroundWindow(clock));
+    ASSERT_TRUE(bringToFront(clock));
     EXPECT_EQ(listedBelow(clock), eyes);
     EXPECT_TRUE(SetWindowPos(logo, HWND_TOP, 0, 0, 480, 800, SWP_NOSIZE | SWP_NOMOVE));
     // The window manager activates it in its own time.

@@ -13,6 +13,7 @@
 #include "device/host.h"
 #include "device/user.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
@@ -85,7 +86,7 @@ protected:
         m_window = CreateWindowExW(0, L"InputTestClass", L"Input", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr,
                                    nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
-        ASSERT_TRUE(SetForegroundWindow(m_window));
+        ASSERT_TRUE(bringToFront(m_window));
         // The marker key reaches the window once the window manager has given it the focus.
         Input input;
         ASSERT_TRUE(input.settle(m_window));

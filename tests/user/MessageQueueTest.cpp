@@ -43,9 +43,10 @@ char threadState(pid_t thread) {
     return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
 
-double cpuSeconds() {
+// The calling thread's CPU time: the other threads of the test (a poster that polls) do not count.
+double threadCpuSeconds() {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -111,10 +112,10 @@ TEST_F(MessageQueueTest, PostFromAnotherThreadWakesTheWaitingThreadWithoutSpinni
         waitUntil([waiter] { return threadState(waiter) == 'S'; }, 2s, 5ms);
         PostMessageW(m_window, WM_USER + 9, 9, 0);
     });
-    double cpuBefore = cpuSeconds();
+    double cpuBefore = threadCpuSeconds();
     MSG message;
     ASSERT_GT(GetMessageW(&message, m_window, WM_USER, WM_USER + 100), 0);
-    double cpuUsed = cpuSeconds() - cpuBefore;
+    double cpuUsed = threadCpuSeconds() - cpuBefore;
     poster.join();
     EXPECT_EQ(message.message, WM_USER + 9);
     // The wait must be a sleep: a spinning loop would have used most of the poster's bound.
@@ -164,7 +165,9 @@ TEST_F(MessageQueueTest, ZeroPeriodTimerTicksOncePerFrameUntilKilled) {
     });
     ASSERT_GE(ticks.size(), 6u);
     for (const MSG& tick : g_received) EXPECT_EQ(tick.message, WM_TIMER);
-    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 10ms) << "tick " << i;
+    // Once a frame, not in a loop: a late tick may be followed by a quick one, but on the whole
+    // the ticks are a frame apart.
+    EXPECT_GE(ticks.back() - ticks.front(), (ticks.size() - 1) * 10ms);
     ASSERT_TRUE(KillTimer(m_window, 1));
     // A second zero-period timer ticks with every frame as the first did: once it has ticked a
     // few times, the first would have ticked too, had it not ended.

@@ -8,6 +8,7 @@
 #include "device/kernel.h"
 #include "device/user.h"
 #include "support/DeviceSession.h"
+#include "support/Foreground.h"
 #include "support/LayerHelpers.h"
 
 using namespace taskreel::test;
@@ -101,7 +102,7 @@ TEST_F(WindowTest, OfTwoWindowsWithTheSameNamesTheOneInFrontIsFound) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     for (HWND front : {second, first, second}) {
-        ASSERT_TRUE(SetForegroundWindow(front));
+        ASSERT_TRUE(bringToFront(front));
         ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == front; }));
         EXPECT_EQ(FindWindowW(L"WindowTestClass", L"twin"), front);
         EXPECT_EQ(FindWindowW(nullptr, L"twin"), front);
@@ -161,11 +162,10 @@ TEST_F(WindowTest, ExposedOrInvalidatedWindowGetsOnePaint) {
 TEST_F(WindowTest, ForegroundChangeIsReportedAsWindowPositionChange) {
     HWND first = create(L"first", WS_VISIBLE);
     HWND second = create(L"second", WS_VISIBLE);
-    ASSERT_EQ(GetForegroundWindow(), second);
+    ASSERT_TRUE(waitForForeground(second));
     ASSERT_TRUE(pumpPending());  // the changes of the creation are counted before the count starts
     g_seen.positionChanges = 0;
-    ASSERT_TRUE(SetForegroundWindow(first));
-    EXPECT_EQ(GetForegroundWindow(), first);
+    ASSERT_TRUE(bringToFront(first));
     EXPECT_TRUE(pumpUntil([] { return g_seen.positionChanges > 0; }));
     DestroyWindow(second);
     DestroyWindow(first);
@@ -176,20 +176,20 @@ TEST_F(WindowTest, TopmostShowActivatesAndBottomHideHandsTheForegroundOn) {
     HWND other = create(L"other", WS_VISIBLE);
     HWND switcher = create(L"switcher", 0);
     ASSERT_TRUE(other && switcher);
-    ASSERT_EQ(GetForegroundWindow(), other);
+    ASSERT_TRUE(waitForForeground(other));
     SetForegroundWindow(switcher);
     ASSERT_TRUE(SetWindowPos(switcher, HWND_TOPMOST, 0, 0, 480, 800, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_TRUE(IsWindowVisible(switcher));
-    EXPECT_EQ(GetForegroundWindow(), switcher);
+    EXPECT_TRUE(waitForForeground(switcher));
     for (int hide : {SW_HIDE, SW_MINIMIZE}) {
         ASSERT_TRUE(SetWindowPos(switcher, HWND_BOTTOM, 0, 0, 480, 800, SWP_NOMOVE | SWP_NOSIZE));
         ShowWindow(switcher, hide);
         EXPECT_FALSE(IsWindowVisible(switcher)) << hide;
-        EXPECT_EQ(GetForegroundWindow(), other) << hide;
+        EXPECT_TRUE(waitForForeground(other)) << hide;
         // Brought back the way the switcher reactivates.
         SetForegroundWindow(switcher);
         ASSERT_TRUE(SetWindowPos(switcher, HWND_TOPMOST, 0, 0, 480, 800, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
-        EXPECT_EQ(GetForegroundWindow(), switcher) << hide;
+        EXPECT_TRUE(waitForForeground(switcher)) << hide;
     }
     DestroyWindow(switcher);
     DestroyWindow(other);
@@ -220,6 +220,10 @@ TEST_F(WindowTest, DisplayChangeIsAnnouncedAndTheMetricsFollow) {
     (void)ignored;
     EXPECT_TRUE(pumpUntil([] { return g_seen.settingChanges > 0; }));
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 700);
+    // The suite's device goes on with its own size for the tests after this one.
+    g_seen.settingChanges = 0;
+    ignored = std::system("xrandr --fb 480x800 >/dev/null 2>&1");
+    EXPECT_TRUE(pumpUntil([] { return g_seen.settingChanges > 0 && GetSystemMetrics(SM_CYSCREEN) == 800; }));
     DestroyWindow(window);
 }
 
