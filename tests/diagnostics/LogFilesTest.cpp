@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -17,12 +18,13 @@ namespace {
 
 class LogFilesTest : public DiagnosticsFixture {
 protected:
-    // The names a file of `kind` ("Report", "Profile") started in the next few seconds would take,
-    // each made to hold an earlier pass's text.
+    // The names a file of `kind` ("Report", "Profile") started in the next two minutes would take,
+    // each made to hold an earlier pass's text: longer than ctest lets the test run, so however
+    // slowly the test goes on, its pass starts in one of these seconds.
     std::vector<std::string> earlierPassFiles(const char* kind) {
         std::vector<std::string> names;
         std::time_t now = std::time(nullptr);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 120; ++i) {
             std::time_t when = now + i;
             std::tm local {};
             localtime_r(&when, &local);
@@ -45,6 +47,21 @@ protected:
 
     static std::wstring stem(const char* name) { return device::devicePath(folder() + "/" + name); }
 };
+
+// Switched off, neither the report log nor the profiler makes a file.
+TEST_F(LogFilesTest, OffWritesNoFile) {
+    m_settings.m_bLog = false;
+    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
+    trace(L"nothing %d\n", 1);
+    endLog();
+    m_settings.m_bProfile = false;
+    startProfiler(m_settings.m_bProfile);
+    profileBegin(L"ChMainFrame::render");
+    profileEnd(L"ChMainFrame::render");
+    endProfiler();
+    EXPECT_TRUE(files("Taskreel.Report.").empty());
+    EXPECT_TRUE(files("Taskreel.Profile.").empty());
+}
 
 TEST_F(LogFilesTest, ATakenNameGetsTheNextFreeSuffix) {
     std::string first = folder() + "/Taskreel.Report.x.txt";
@@ -82,32 +99,44 @@ TEST_F(LogFilesTest, TwoWritersRacingNeverShareAFile) {
     EXPECT_EQ(files("Taskreel.Report.race").size(), 2u * kEach);
 }
 
-TEST_F(LogFilesTest, APassStartedInTheSameSecondKeepsThePreviousReport) {
-    std::vector<std::string> earlier = earlierPassFiles("Report");
-    m_settings.m_bLog = true;
-    m_settings.toSections();
-    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
-    trace(L"second pass\n");
-    endLog();
-    for (const std::string& name : earlier) EXPECT_EQ(content(name), "earlier pass\n") << name;
-    std::vector<std::string> added = newFiles("Taskreel.Report.", earlier);
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_NE(added[0].find("_2.txt"), std::string::npos) << added[0];
-    EXPECT_NE(content(added[0]).find(": second pass\n"), std::string::npos);
-}
-
-TEST_F(LogFilesTest, APassStartedInTheSameSecondKeepsThePreviousProfile) {
-    std::vector<std::string> earlier = earlierPassFiles("Profile");
-    m_settings.m_bProfile = true;
-    startProfiler(m_settings.m_bProfile);
-    profileBegin(L"second pass");
-    profileEnd(L"second pass");
-    endProfiler();
-    for (const std::string& name : earlier) EXPECT_EQ(content(name), "earlier pass\n") << name;
-    std::vector<std::string> added = newFiles("Taskreel.Profile.", earlier);
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_NE(added[0].find("_2.txt"), std::string::npos) << added[0];
-    EXPECT_EQ(content(added[0]).rfind("second pass:", 0), 0u);
+TEST_F(LogFilesTest, APassStartedInTheSameSecondKeepsThePreviousFile) {
+    struct Case {
+        const char* kind;
+        std::function<void()> pass;
+        std::string written;  // what the pass's own file holds
+        bool atStart;         // as its first text
+    };
+    const Case cases[] = {
+        {"Report",
+         [this] {
+             m_settings.m_bLog = true;
+             m_settings.toSections();
+             startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
+             trace(L"second pass\n");
+             endLog();
+         },
+         ": second pass\n", false},
+        {"Profile",
+         [this] {
+             m_settings.m_bProfile = true;
+             startProfiler(m_settings.m_bProfile);
+             profileBegin(L"second pass");
+             profileEnd(L"second pass");
+             endProfiler();
+         },
+         "second pass:", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<std::string> earlier = earlierPassFiles(c.kind);
+        c.pass();
+        for (const std::string& name : earlier) EXPECT_EQ(content(name), "earlier pass\n") << name;
+        std::vector<std::string> added = newFiles(std::string("Taskreel.") + c.kind + ".", earlier);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NE(added[0].find("_2.txt"), std::string::npos) << added[0];
+        size_t at = content(added[0]).find(c.written);
+        EXPECT_TRUE(c.atStart ? at == 0 : at != std::string::npos) << content(added[0]).substr(0, 200);
+    }
 }
 
 TEST_F(LogFilesTest, AReportThatCannotBeOpenedIsToldOncePerPass) {

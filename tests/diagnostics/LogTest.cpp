@@ -18,14 +18,6 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-TEST_F(LogTest, OffWritesNoFile) {
-    m_settings.m_bLog = false;
-    startLog(m_settings.m_bLog, [this](const LogSink& log) { m_settings.dumpToLog(log); });
-    trace(L"nothing %d\n", 1);
-    endLog();
-    EXPECT_TRUE(files("Taskreel.Report.").empty());
-}
-
 TEST_F(LogTest, OnWritesHeaderSettingsCopyAndPrefixedMessages) {
     m_settings.m_bLog = true;
     m_settings.toSections();

@@ -9,15 +9,6 @@ namespace {
 
 using ProfilerTest = DiagnosticsFixture;
 
-TEST_F(ProfilerTest, OffWritesNoFile) {
-    m_settings.m_bProfile = false;
-    startProfiler(m_settings.m_bProfile);
-    profileBegin(L"ChMainFrame::render");
-    profileEnd(L"ChMainFrame::render");
-    endProfiler();
-    EXPECT_TRUE(files("Taskreel.Profile.").empty());
-}
-
 TEST_F(ProfilerTest, SectionsAreCountedSummedAndSortedByName) {
     m_settings.m_bProfile = true;
     startProfiler(m_settings.m_bProfile);
@@ -49,12 +40,17 @@ TEST_F(ProfilerTest, SectionsAreCountedSummedAndSortedByName) {
 TEST_F(ProfilerTest, EndingANameNeverBegunCountsFromTheClocksOrigin) {
     m_settings.m_bProfile = true;
     startProfiler(m_settings.m_bProfile);
+    double before = s_timer.seconds();
     profileEnd(L"ChWindowTask::visible");
+    double after = s_timer.seconds();
     endProfiler();
     std::smatch line;
     std::string text = content(files("Taskreel.Profile.").at(0));
     ASSERT_TRUE(std::regex_search(text, line, std::regex(R"(ChWindowTask::visible:\t\t\t1\t(\d+\.\d{5}))")));
-    EXPECT_NEAR(std::stod(line[1]), s_timer.seconds(), 1.0);
+    // The section lasted from the clock's origin to its end: the clock's reading then, to the
+    // file's five decimals.
+    EXPECT_GE(std::stod(line[1]), before - 0.00001);
+    EXPECT_LE(std::stod(line[1]), after + 0.00001);
 }
 
 // A frame that leaves early through its guards, and one that ends its inner section by hand.

@@ -63,8 +63,11 @@ TEST_F(Text, CourierIsMonospacedWithTheCellHeightAsked) {
     ASSERT_TRUE(GetTextMetricsW(dc(), &metrics));
     EXPECT_EQ(metrics.tmHeight, 20);
     EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, 20);
-    // Liberation Mono, like Courier New, advances 0.6 em; its cell is about 1.13 em.
-    EXPECT_NEAR(static_cast<double>(narrow.cx) / 4, 0.6 * 20 / 1.133, 1.0);
+    // Whatever face "Courier" resolves to on this machine (Liberation Mono, Courier New, Nimbus
+    // Mono, DejaVu Sans Mono), it advances 0.6 em, and its cell is 1.0 to 1.25 em high.
+    double advance = static_cast<double>(narrow.cx) / 4;
+    EXPECT_GE(advance, 0.6 * 20 / 1.25);
+    EXPECT_LE(advance, 0.6 * 20 / 1.0);
 }
 
 TEST_F(Text, CalcRectMatchesExtentsAndLines) {

@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "device/host.h"
 #include "device/kernel.h"
+#include "support/DeviceSession.h"
 
 namespace {
 
@@ -56,10 +61,36 @@ TEST(Modules, KernelLibraryAnswersTheMemoryQuery) {
     EXPECT_FALSE(ioControl(reinterpret_cast<HANDLE>(2), 8, nullptr, 0x42, own, sizeof own, nullptr));
 }
 
+// The command line of a process is its arguments without its own name, each with blanks quoted.
+// This test program runs itself with known arguments, so the answer does not depend on how the
+// runner started it; the child's half only writes what it was given.
+constexpr const char* kCommandLineReport = "TASKREEL_COMMAND_LINE_REPORT";
+
+TEST(Process, CommandLineReport) {
+    const char* report = std::getenv(kCommandLineReport);
+    if (report == nullptr) GTEST_SKIP() << "the child's half of CommandLineHoldsTheArgumentsOnly";
+    std::ofstream(report) << device::toUtf8(GetCommandLineW());
+}
+
 TEST(Process, CommandLineHoldsTheArgumentsOnly) {
-    std::wstring line = GetCommandLineW();
-    EXPECT_NE(line.find(L"--gtest_filter"), std::wstring::npos);  // how CTest runs each test
-    EXPECT_EQ(line.find(L"kernel_tests"), std::wstring::npos);
+    char folder[] = "/tmp/taskreel-cmdline-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string report = std::string(folder) + "/line";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv(kCommandLineReport, report.c_str(), 1);
+        ::execl("/proc/self/exe", "kernel_tests", "--gtest_filter=Process.CommandLineReport", "two words", "plain",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+    std::ifstream file(report);
+    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(line, "--gtest_filter=Process.CommandLineReport \"two words\" plain");
+    ::unlink(report.c_str());
+    ::rmdir(folder);
 }
 
 TEST(Process, DeviceDescriptionFitsTheBufferOrFails) {
@@ -83,17 +114,20 @@ TEST(Process, AnotherProcessNamesItsExecutable) {
     }
     // Until exec has happened the child is still this test program: wait for the new image.
     std::wstring name;
-    for (int attempt = 0; attempt < 200 && name.find(L"sleep") == std::wstring::npos; ++attempt) {
-        HANDLE process = OpenProcess(0, FALSE, static_cast<DWORD>(child));
-        ASSERT_NE(process, nullptr);
-        wchar_t buffer[1000] = L"";
-        GetModuleFileNameW(reinterpret_cast<HMODULE>(process), buffer, 1000);
-        CloseHandle(process);
-        name = buffer;
-        if (name.find(L"sleep") == std::wstring::npos) Sleep(5);
-    }
+    bool named = taskreel::test::waitUntil(
+        [&] {
+            HANDLE process = OpenProcess(0, FALSE, static_cast<DWORD>(child));
+            if (process == nullptr) return false;
+            wchar_t buffer[1000] = L"";
+            GetModuleFileNameW(reinterpret_cast<HMODULE>(process), buffer, 1000);
+            CloseHandle(process);
+            name = buffer;
+            return name.find(L"sleep") != std::wstring::npos;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(5));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(named) << "the child never named /bin/sleep as its executable; last: " << device::toUtf8(name);
     EXPECT_EQ(name.substr(name.find_last_of(L'\\')), L"\\sleep.exe");
 
     EXPECT_EQ(OpenProcess(0, FALSE, 0x3FFFFFFF), nullptr);
