@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "FileReplace.h"
 #include "device/host.h"
@@ -21,6 +23,10 @@
 namespace {
 
 using device::kernel::folderOf;
+
+// How long a call waits for its turn. A write takes milliseconds; a writer that holds the lock for
+// longer has been stopped, and must not stop every program that reads the file with it.
+constexpr std::chrono::seconds kLockWait{5};
 
 // Holds the turn-taking lock of a file's folder (or, where the folder cannot be opened, of the
 // file itself, followed through its replacements) while it lives.
@@ -40,9 +46,20 @@ public:
     ContentLock(const ContentLock&) = delete;
     ContentLock& operator=(const ContentLock&) = delete;
 
+    // True when another holder kept the lock past the wait: the call then does nothing.
+    bool timedOut() const { return m_bTimedOut; }
+
 private:
+    // flock has no time-out of its own: it is asked without waiting until the bound.
     void lock(int operation) {
-        while (::flock(m_fd, operation) != 0 && errno == EINTR) {
+        auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(m_fd, operation | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
+            if (std::chrono::steady_clock::now() > deadline) {
+                m_bTimedOut = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
@@ -55,6 +72,7 @@ private:
             m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             if (m_fd < 0) return;
             lock(operation);
+            if (m_bTimedOut) return;
             if (::fstat(m_fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
                 locked.st_dev == named.st_dev)
                 return;
@@ -64,6 +82,7 @@ private:
     }
 
     int m_fd = -1;
+    bool m_bTimedOut = false;
 };
 
 bool failWith(int error) {
@@ -212,6 +231,10 @@ BOOL ReadFileContentW(LPCWSTR path, LPVOID buffer, DWORD size, LPDWORD bytesRead
     *bytesRead = 0;
     std::string host = device::hostPath(path);
     ContentLock lock(host, LOCK_SH);
+    if (lock.timedOut()) {
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
     struct stat info {};
     int fd = openRegular(host, O_RDONLY, info);
     if (fd < 0) return failWith(errno);
@@ -242,6 +265,10 @@ BOOL WriteFileContentW(LPCWSTR path, LPCVOID bytes, DWORD size, LPCWSTR temporar
     std::string prefix = device::toUtf8(std::wstring(temporaryPrefix).substr(0, 3));
     std::string content = size == 0 ? std::string() : std::string(static_cast<const char*>(bytes), size);
     ContentLock lock(host, LOCK_EX);
+    if (lock.timedOut()) {
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
     removeLeftovers(folderOf(host), prefix);
     struct stat info {};
     bool exists = ::stat(host.c_str(), &info) == 0;

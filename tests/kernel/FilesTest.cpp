@@ -1,5 +1,7 @@
 // Device paths and the file calls on them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,24 @@ TEST_F(FilesTest, WholeContentReplacesOnlyARegularFile) {
     struct stat info {};
     EXPECT_TRUE(::lstat((m_folder + "/pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
     EXPECT_TRUE(::lstat((m_folder + "/null").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+}
+
+// A holder of the turn that was stopped must not stop every reader and writer with it: each call
+// gives up after its wait, and a write then changes nothing.
+TEST_F(FilesTest, WholeContentCallsGiveUpWhenTheirTurnNeverComes) {
+    writeFile("notes.txt", "old text");
+    int folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    char buffer[16];
+    DWORD nRead = 0;
+    EXPECT_FALSE(ReadFileContentW(device("notes.txt").c_str(), buffer, sizeof buffer, &nRead));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_FALSE(WriteFileContentW(device("notes.txt").c_str(), "new", 3, L"Files"));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    ::close(folder);
+    EXPECT_TRUE(ReadFileContentW(device("notes.txt").c_str(), buffer, sizeof buffer, &nRead));
+    EXPECT_EQ(std::string(buffer, nRead), "old text");
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
 // The device's own service for files that programs read and write whole (the handheld's file system
 // has no pipes, devices or links, and nothing there says what two writers may do). Both take turns
 // with every other call of the two on files of the same folder: a reader never sees a write half
-// done, and two writers never mix.
+// done, and two writers never mix. A turn that does not come within 5 s (its holder was stopped)
+// fails the call with ERROR_TIMEOUT.
 //
 // Reads the whole of a regular file into `buffer` and sets *bytesRead. Anything else at the path
 // (a pipe, a device, a folder) is refused without waiting: FALSE with ERROR_ACCESS_DENIED, as is a
