@@ -41,7 +41,7 @@ public:
     // one to read (not a regular file, not readable, or far larger than any settings file),
     // which is then never written over either.
     enum class FileState { Missing, Read, Unusable };
-    // Parses settingsPath into the section map, adding to what it holds.
+    // Parses settingsPath into the section map, adding to what it holds, and says what it found.
     FileState readFile();
     // Writes the whole section map to settingsPath; false when the file was left as it was. The
     // file holds the old text or the new one whatever fails (a full disk, a kill, a second writer
