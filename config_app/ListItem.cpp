@@ -5,6 +5,7 @@
 
 #include "config_app/SettingsPage.h"
 #include "config_app/WindowServices.h"
+#include "settings/Config.h"
 
 ChListItem::ChListItem(int nBaseId, std::unique_ptr<ChNameSet> pNames, ChListener* pWindow, ChSettingsPage* pPage)
     : m_pNames(std::move(pNames)), m_nBaseId(nBaseId), m_pWindow(pWindow), m_pPage(pPage) {
@@ -141,6 +142,8 @@ ChCtring ChListItem::normalisedName(const ChCtring& sName) {
     sLower.trimRight();
     const wchar_t* sz = sLower.c_str();
     if (sz[0] == 0 || sz[0] == L' ' || sz[0] == L'\t' || sz[0] == L'[') return ChCtring();
+    // A name longer than the file's reader keeps would come back cut and match nothing.
+    if (!IniFile::fitsInFile(sLower)) return ChCtring();
     for (const wchar_t* p = sz; *p != 0; ++p)
         if (*p == L'=' || *p == L'\r' || *p == L'\n') return ChCtring();
     return sLower;

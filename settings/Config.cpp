@@ -2,8 +2,8 @@
 #include "settings/Config.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "device/kernel.h"
@@ -12,25 +12,53 @@ namespace {
 
 // Section names, keys and values hold at most this many characters; the rest is cut.
 constexpr size_t kMaxTextLength = 999;
+// The largest file read as settings: far above any real one (10,000 list entries take 170 KB),
+// and a bound on what a wrong file can cost.
+constexpr DWORD kMaxFileSize = 4 * 1024 * 1024;
+// The settings writer's temporary files are "Tas<hex>.tmp" beside the settings file.
+constexpr const wchar_t* kTemporaryPrefix = L"Taskreel";
 
 bool isWhitespace(int ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
 
 bool isLineEnd(int ch) { return ch == '\r' || ch == '\n'; }
 
-// Bytes read from the file become text through the ANSI code page.
-// A text of the file ends at a NUL byte, as the programs' strings do: kept inside a name or value,
-// it would hide the rest when the text is written back.
-ChCtring fromBytes(std::string bytes) {
-    bytes.resize(std::strlen(bytes.c_str()));
-    int nLength = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+// The file's bytes as text: UTF-8 when they are UTF-8, else the old single-byte form.
+std::wstring decoded(const char* pBytes, int nSize) {
+    UINT nCodePage = CP_UTF8;
+    int nLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pBytes, nSize, nullptr, 0);
+    if (nLength == 0 && nSize > 0) {
+        nCodePage = CP_ACP;
+        nLength = MultiByteToWideChar(CP_ACP, 0, pBytes, nSize, nullptr, 0);
+    }
     std::wstring text(static_cast<size_t>(nLength), L'\0');
-    if (nLength > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), nLength);
-    return ChCtring(text.c_str(), text.size());
+    if (nLength > 0) MultiByteToWideChar(nCodePage, 0, pBytes, nSize, text.data(), nLength);
+    return text;
 }
 
-void appendByte(std::string& buffer, int ch) {
-    if (buffer.size() < kMaxTextLength) buffer += static_cast<char>(ch & 0xFF);
+std::string encoded(const std::wstring& text) {
+    int nSize = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(nSize), '\0');
+    if (nSize > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), nSize, nullptr, nullptr);
+    return bytes;
 }
+
+// A text of the file ends at a NUL character, as the programs' strings do: kept inside a name or
+// value, it would hide the rest when the text is written back.
+ChCtring fromCollected(const std::wstring& collected) { return ChCtring(collected.c_str()); }
+
+void appendChar(std::wstring& buffer, int ch) {
+    if (buffer.size() < kMaxTextLength) buffer += static_cast<wchar_t>(ch);
+}
+
+// Reads the whole file into pBytes, which holds kMaxFileSize bytes.
+IniFile::FileState readBytes(const ChCtring& sPath, char* pBytes, DWORD& nSize) {
+    if (ReadFileContentW(sPath.c_str(), pBytes, kMaxFileSize, &nSize)) return IniFile::FileState::Read;
+    DWORD dwError = GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? IniFile::FileState::Missing : IniFile::FileState::Unusable;
+}
+
+// Room for a whole settings file; only the pages a file fills are ever touched.
+std::unique_ptr<char[]> fileBuffer() { return std::unique_ptr<char[]>(new char[kMaxFileSize]); }
 
 }  // namespace
 
@@ -63,28 +91,33 @@ void IniFile::setValue(const ChCtring& sSection, const ChCtring& sKey, const ChC
     m_mSections[sSection][sKey] = sValue;
 }
 
-void IniFile::nextChar() { m_nCurrentChar = std::fgetc(static_cast<FILE*>(m_pFile)); }
+void IniFile::nextChar() { m_nCurrentChar = m_nPosition < m_pText->size() ? static_cast<int>((*m_pText)[m_nPosition++]) : EOF; }
 
-void IniFile::readFile() {
-    FILE* pFile = _wfopen(m_sSettingsPath.c_str(), L"rb");
-    if (pFile == nullptr) return;
-    m_pFile = pFile;
+IniFile::FileState IniFile::readFile() {
+    std::unique_ptr<char[]> pBytes = fileBuffer();
+    DWORD nSize = 0;
+    FileState eState = readBytes(m_sSettingsPath, pBytes.get(), nSize);
+    if (eState != FileState::Read) return eState;
+    std::wstring text = decoded(pBytes.get(), static_cast<int>(nSize));
+    pBytes.reset();
+    m_pText = &text;
+    m_nPosition = 0;
     nextChar();
     while (m_nCurrentChar != EOF && parseSection()) {
     }
     m_sCurrentSection = ChCtring();
-    std::fclose(pFile);
-    m_pFile = nullptr;
+    m_pText = nullptr;
+    return FileState::Read;
 }
 
 // Parses one section header and its key lines; false when the end of the file ended the parse.
 bool IniFile::parseSection() {
     while (m_nCurrentChar != EOF && m_nCurrentChar != '[') nextChar();
     if (m_nCurrentChar == EOF) return false;
-    std::string name;
-    for (nextChar(); m_nCurrentChar != EOF && m_nCurrentChar != ']'; nextChar()) appendByte(name, m_nCurrentChar);
+    std::wstring name;
+    for (nextChar(); m_nCurrentChar != EOF && m_nCurrentChar != ']'; nextChar()) appendChar(name, m_nCurrentChar);
     if (m_nCurrentChar == EOF) return false;
-    m_sCurrentSection = fromBytes(name);
+    m_sCurrentSection = fromCollected(name);
     while (m_nCurrentChar != EOF && !isLineEnd(m_nCurrentChar)) nextChar();
     if (m_nCurrentChar == EOF) return false;
     while (m_nCurrentChar != EOF && m_nCurrentChar != '[') parseKeyLine();
@@ -95,66 +128,46 @@ bool IniFile::parseSection() {
 void IniFile::parseKeyLine() {
     while (isWhitespace(m_nCurrentChar)) nextChar();
     if (m_nCurrentChar == EOF || m_nCurrentChar == '[') return;
-    std::string key;
-    for (; m_nCurrentChar != EOF && m_nCurrentChar != '='; nextChar()) appendByte(key, m_nCurrentChar);
+    std::wstring key;
+    for (; m_nCurrentChar != EOF && m_nCurrentChar != '='; nextChar()) appendChar(key, m_nCurrentChar);
     if (m_nCurrentChar == EOF) return;
-    m_sCurrentKey = fromBytes(key);
+    m_sCurrentKey = fromCollected(key);
     m_sCurrentKey.trimRight();
     // Past "=" and any blanks; an empty value runs on to the next line that has text.
     do {
         nextChar();
     } while (isWhitespace(m_nCurrentChar));
     if (m_nCurrentChar == EOF) return;
-    std::string value;
-    for (; m_nCurrentChar != EOF && !isLineEnd(m_nCurrentChar); nextChar()) appendByte(value, m_nCurrentChar);
+    std::wstring value;
+    for (; m_nCurrentChar != EOF && !isLineEnd(m_nCurrentChar); nextChar()) appendChar(value, m_nCurrentChar);
     // A last line without a line end is lost, as it always was.
     if (m_nCurrentChar == EOF) return;
-    m_sCurrentValue = fromBytes(value);
+    m_sCurrentValue = fromCollected(value);
     m_sCurrentValue.trimRight();
     m_mSections[m_sCurrentSection][m_sCurrentKey] = m_sCurrentValue;
     m_sCurrentKey = ChCtring();
     m_sCurrentValue = ChCtring();
 }
 
-bool IniFile::writeText(FILE* pFile) const {
-    bool bWritten = true;
+std::wstring IniFile::text() const {
+    std::wstring text;
     for (const auto& [sSection, mKeys] : m_mSections) {
-        bWritten = _fwprintf(pFile, L"[%s]\n", sSection.c_str()) >= 0 && bWritten;
-        for (const auto& [sKey, sValue] : mKeys) bWritten = _fwprintf(pFile, L"%s = %s\n", sKey.c_str(), sValue.c_str()) >= 0 && bWritten;
-        bWritten = _fwprintf(pFile, L"\n") >= 0 && bWritten;
+        text.append(L"[").append(sSection.c_str()).append(L"]\n");
+        for (const auto& [sKey, sValue] : mKeys) text.append(sKey.c_str()).append(L" = ").append(sValue.c_str()).append(L"\n");
+        text.append(L"\n");
     }
-    return std::fclose(pFile) == 0 && bWritten;
+    return text;
 }
 
 bool IniFile::writeFile() {
-    // A file its owner made read-only stays exactly as it is.
-    DWORD dwAttributes = GetFileAttributesW(m_sSettingsPath.c_str());
-    bool bExists = dwAttributes != INVALID_FILE_ATTRIBUTES;
-    if (bExists && (dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
-
-    // A full disk or a crash must not leave the settings half written: the text goes to a new file
-    // of its own name beside the settings file (so two programs writing at once never share one),
-    // which takes the settings file's place only when every byte got there. Replacing keeps the
-    // file's permissions and writes through a symbolic link to its target.
-    const wchar_t* pLastSeparator = std::wcsrchr(m_sSettingsPath.c_str(), L'\\');
-    size_t nFolderLength = pLastSeparator == nullptr ? 0 : static_cast<size_t>(pLastSeparator - m_sSettingsPath.c_str()) + 1;
-    ChCtring sFolder(m_sSettingsPath.c_str(), nFolderLength);
-    wchar_t szTemporary[MAX_PATH];
-    if (GetTempFileNameW(sFolder.c_str(), L"Taskreel", 0, szTemporary) == 0) {
-        // A folder that takes no new file, but may hold a file we may write: write it in place.
-        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
-        FILE* pFile = _wfopen(m_sSettingsPath.c_str(), L"wt");
-        return pFile != nullptr && writeText(pFile);
-    }
-    FILE* pFile = _wfopen(szTemporary, L"wt");
-    bool bWritten = pFile != nullptr && writeText(pFile);
-    if (bWritten) {
-        bWritten = bExists ? ReplaceFileW(m_sSettingsPath.c_str(), szTemporary, nullptr, 0, nullptr, nullptr)
-                           : MoveFileExW(szTemporary, m_sSettingsPath.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    if (!bWritten) DeleteFileW(szTemporary);
-    return bWritten;
+    // Something that is there but is not a settings file to read stays exactly as it is.
+    DWORD nSize = 0;
+    if (readBytes(m_sSettingsPath, fileBuffer().get(), nSize) == FileState::Unusable) return false;
+    std::string bytes = encoded(text());
+    return WriteFileContentW(m_sSettingsPath.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), kTemporaryPrefix) != FALSE;
 }
+
+bool IniFile::fitsInFile(const ChCtring& sText) { return sText.length() <= kMaxTextLength; }
 
 void IniFile::dumpToLog(const LogSink& log) const {
     log(L"Program config:\n");

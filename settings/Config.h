@@ -3,11 +3,16 @@
 // Reading: load() finds "Taskreel.ini.txt" beside the program, parses it into the section map,
 // decodes every key of the key table (Settings.cpp) into the fields, and at once writes the file
 // back in normalised form. No content of the file is an error: every text decodes to some value.
+//
+// The file is UTF-8, so a file of ASCII text is the same bytes either way and a name in any
+// script survives it; a file that is not UTF-8 was written in the old single-byte form
+// (Windows-1252) and reads as such.
 #pragma once
 
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 
 #include "settings/ChCtring.h"
 #include "settings/LogSink.h"
@@ -32,13 +37,20 @@ public:
     const ChCtring& value(const ChCtring& sSection, const ChCtring& sKey) const;
     void setValue(const ChCtring& sSection, const ChCtring& sKey, const ChCtring& sValue);
 
-    // Parses settingsPath into the section map, adding to what it holds.
-    void readFile();
-    // Writes the whole section map to settingsPath; false when the file was left as it was. A
-    // read-only file, or one that cannot be written, is left as it was: the text goes to a
-    // temporary file of its own name beside it first, which then replaces it with the file's
-    // permissions. A symbolic link stays a link and its target gets the text.
+    // What is at settingsPath: no file, a settings file that was read, or something that is not
+    // one to read (not a regular file, not readable, or far larger than any settings file),
+    // which is then never written over either.
+    enum class FileState { Missing, Read, Unusable };
+    // Parses settingsPath into the section map, adding to what it holds, and says what it found.
+    FileState readFile();
+    // Writes the whole section map to settingsPath; false when the file was left as it was. The
+    // file holds the old text or the new one whatever fails (a full disk, a kill, a second writer
+    // at the same time): see WriteFileContentW. A read-only file, and anything readFile would not
+    // read, is left as it was. A symbolic link stays a link and its target gets the text.
     bool writeFile();
+    // Whether a section name, key or value comes back from the file whole: the reader keeps at
+    // most 999 characters of each.
+    static bool fitsInFile(const ChCtring& sText);
     // The section map as the report log copies it, one message per line (handed to the log by
     // the program, which keeps the log).
     void dumpToLog(const LogSink& log) const;
@@ -53,14 +65,15 @@ protected:
     ChCtring m_sSettingsPath;
 
 private:
-    // Writes the section map to the open stream and closes it; false when any write failed.
-    bool writeText(FILE* pFile) const;
+    // The section map as the file's text.
+    std::wstring text() const;
     void nextChar();
     bool parseSection();
     void parseKeyLine();
 
-    // The parser's working state.
-    void* m_pFile = nullptr;
+    // The parser's working state: the file's decoded text and the place in it.
+    const std::wstring* m_pText = nullptr;
+    size_t m_nPosition = 0;
     ChCtring m_sCurrentSection;
     ChCtring m_sCurrentKey;
     ChCtring m_sCurrentValue;

@@ -211,14 +211,10 @@ Settings::Settings(SettingsOwner eOwner)
 void Settings::load() {
     m_sSettingsPath = ChCtring::format(L"%s\\Taskreel.ini.txt", programFolder().c_str());
     m_mSections.clear();
-    FILE* pFile = _wfopen(m_sSettingsPath.c_str(), L"rt");
-    if (pFile != nullptr) {
-        std::fclose(pFile);
-        readFile();
-        fromSections();
-    } else {
-        loadDefaults();
-    }
+    // Something at the path that is not a settings file to read gets the reset values too, and
+    // writeFile leaves it as it is.
+    if (readFile() == FileState::Read) fromSections();
+    else loadDefaults();
     toSections();
     writeFile();
 }

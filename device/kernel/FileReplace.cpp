@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "FileReplace.h"
 #include "device/host.h"
 #include "device/kernel.h"
 
@@ -28,35 +29,6 @@ unsigned firstNumber() {
     return seed % (kNumberRange - 1) + 1;
 }
 
-std::string numbered(const std::string& folderAndPrefix, unsigned number) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%X", number);
-    return folderAndPrefix + digits + ".tmp";
-}
-
-// Creates "<folderAndPrefix><hex>.tmp" exclusively; returns the number (0 on failure, errno set)
-// and leaves the open descriptor in *descriptor when it is asked for.
-unsigned createUnique(const std::string& folderAndPrefix, int* descriptor) {
-    unsigned start = firstNumber();
-    for (unsigned i = 0; i < kNumberRange - 1; ++i) {
-        unsigned number = (start - 1 + i) % (kNumberRange - 1) + 1;
-        int fd = ::open(numbered(folderAndPrefix, number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (descriptor) *descriptor = fd;
-            else ::close(fd);
-            return number;
-        }
-        if (errno != EEXIST) return 0;
-    }
-    errno = EEXIST;
-    return 0;
-}
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool failWith(int error) {
     device::setLastErrorFromErrno(error);
     return false;
@@ -65,11 +37,12 @@ bool failWith(int error) {
 // Copies the whole of `from` into a new file beside `target` and renames that over the target:
 // for a link whose target lies on another file system, where one rename cannot do it.
 bool replaceAcrossFileSystems(const std::string& from, const std::string& target, const struct stat& info) {
+    using namespace device::kernel;
     int out = -1;
     std::string prefix = folderOf(target) + "/~rp";
-    unsigned number = createUnique(prefix, &out);
-    if (number == 0) return failWith(errno);
-    std::string beside = numbered(prefix, number);
+    unsigned number = createUniqueFile(prefix, &out);
+    if (number == 0) return false;
+    std::string beside = numberedFileName(prefix, number);
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     bool copied = in >= 0;
     char buffer[65536];
@@ -89,10 +62,62 @@ bool replaceAcrossFileSystems(const std::string& from, const std::string& target
         return true;
     }
     ::unlink(beside.c_str());
-    return failWith(error ? error : EIO);
+    errno = error ? error : EIO;
+    return false;
 }
 
 }  // namespace
+
+namespace device::kernel {
+
+std::string numberedFileName(const std::string& folderAndPrefix, unsigned number) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%X", number);
+    return folderAndPrefix + digits + ".tmp";
+}
+
+unsigned createUniqueFile(const std::string& folderAndPrefix, int* descriptor) {
+    unsigned start = firstNumber();
+    for (unsigned i = 0; i < kNumberRange - 1; ++i) {
+        unsigned number = (start - 1 + i) % (kNumberRange - 1) + 1;
+        int fd = ::open(numberedFileName(folderAndPrefix, number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (descriptor) *descriptor = fd;
+            else ::close(fd);
+            return number;
+        }
+        if (errno != EEXIST) return 0;
+    }
+    errno = EEXIST;
+    return 0;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool replaceExistingFile(const std::string& from, const std::string& replaced) {
+    char resolved[PATH_MAX];
+    if (::realpath(replaced.c_str(), resolved) == nullptr) return false;
+    struct stat info {};
+    if (::stat(resolved, &info) != 0) return false;
+    // The permission bits decide even for an administrator, whom access() would let through:
+    // a file its owner made read-only is not to be replaced.
+    if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0 || ::access(resolved, W_OK) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    if (::chown(from.c_str(), info.st_uid, info.st_gid) != 0) {
+        // Only the owner's programs or an administrator may give a file away; keep ours then.
+    }
+    if (::chmod(from.c_str(), info.st_mode & 07777) != 0) return false;
+    if (::rename(from.c_str(), resolved) == 0) return true;
+    if (errno != EXDEV) return false;
+    return replaceAcrossFileSystems(from, resolved, info);
+}
+
+}  // namespace device::kernel
 
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName) {
     if (pathName == nullptr || prefixString == nullptr || tempFileName == nullptr || unique != 0) {
@@ -107,7 +132,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    unsigned number = createUnique(device::hostPath(folder + prefix), nullptr);
+    unsigned number = device::kernel::createUniqueFile(device::hostPath(folder + prefix), nullptr);
     if (number == 0) {
         device::setLastErrorFromErrno(errno);
         return 0;
@@ -126,22 +151,7 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string from = device::hostPath(replacement);
-    char resolved[PATH_MAX];
-    if (::realpath(device::hostPath(replaced).c_str(), resolved) == nullptr) return failWith(errno);
-    struct stat info {};
-    if (::stat(resolved, &info) != 0) return failWith(errno);
-    // The permission bits decide even for an administrator, whom access() would let through:
-    // a file its owner made read-only is not to be replaced.
-    if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0 || ::access(resolved, W_OK) != 0) return failWith(EACCES);
-    if (::chown(from.c_str(), info.st_uid, info.st_gid) != 0) {
-        // Only the owner's programs or an administrator may give a file away; keep ours then.
-    }
-    if (::chmod(from.c_str(), info.st_mode & 07777) != 0) return failWith(errno);
-    if (::rename(from.c_str(), resolved) == 0) {
-        SetLastError(ERROR_SUCCESS);
-        return TRUE;
-    }
-    if (errno != EXDEV) return failWith(errno);
-    return replaceAcrossFileSystems(from, resolved, info) ? TRUE : FALSE;
+    if (!device::kernel::replaceExistingFile(device::hostPath(replacement), device::hostPath(replaced))) return failWith(errno);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }

@@ -68,6 +68,15 @@ char32_t decodeUtf8(std::string_view text, size_t& i) {
     return cp;
 }
 
+// Whether every byte belongs to a well-formed UTF-8 sequence (an encoded U+FFFD is one).
+bool isUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        if (decodeUtf8(text, i) == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
 std::string_view sourceView(LPCSTR source, int length) {
     return length < 0 ? std::string_view(source) : std::string_view(source, static_cast<size_t>(length));
 }
@@ -134,12 +143,16 @@ std::wstring fromAnsi(std::string_view bytes) {
 
 }  // namespace device
 
-int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceLength, LPWSTR dest, int destLength) {
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destLength) {
     if (source == nullptr || (codePage != CP_ACP && codePage != CP_UTF8)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::string_view text = sourceView(source, sourceLength);
+    if (codePage == CP_UTF8 && (flags & MB_ERR_INVALID_CHARS) != 0 && !isUtf8(text)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
     std::wstring converted = codePage == CP_UTF8 ? device::fromUtf8(text) : device::fromAnsi(text);
     return deliver(converted, sourceLength < 0, dest, destLength);
 }

@@ -229,6 +229,9 @@ TEST_P(SettingItems, AddingNamesToAList) {
             EXPECT_EQ(m_settings.m_setExcludeWindows.count(c.szStored), 1u);
         }
     }
+    // The file's reader keeps 999 characters of a name: a longer one would come back cut.
+    EXPECT_TRUE(pList->addName(std::wstring(999, L'\x0436').c_str()));
+    EXPECT_FALSE(pList->addName(std::wstring(1000, L'\x0436').c_str()));
     // Picked names arrive through the page.
     EXPECT_TRUE(m_pPage->addPickedName(kWaitAppsListId, L"Calc.exe"));
     EXPECT_EQ(m_settings.m_mWaitApps.count(L"calc.exe"), 1u);

@@ -1,5 +1,7 @@
 // Device paths and the file calls on them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +116,72 @@ TEST_F(FilesTest, DeleteAndReplaceReportWhatHappened) {
     EXPECT_EQ(GetFileAttributesW(device("old.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(DeleteFileW(device("old.txt").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// A whole file is read only from a regular file and only within the caller's bound: a pipe would
+// hold the reader for ever, a device gives endless bytes.
+TEST_F(FilesTest, WholeContentIsReadFromRegularFilesWithinTheBound) {
+    writeFile("notes.txt", "four");
+    ASSERT_EQ(::mkfifo((m_folder + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (m_folder + "/zero").c_str()), 0);
+    ASSERT_EQ(::mkdir((m_folder + "/folder").c_str(), 0755), 0);
+    struct Case {
+        const char* szName;
+        DWORD nRoom;
+        DWORD dwError;  // ERROR_SUCCESS when the read succeeds
+    };
+    const Case cases[] = {
+        {"notes.txt", 4, ERROR_SUCCESS},           {"notes.txt", 3, ERROR_FILE_TOO_LARGE},
+        {"absent.txt", 16, ERROR_FILE_NOT_FOUND}, {"pipe", 16, ERROR_ACCESS_DENIED},
+        {"zero", 16, ERROR_ACCESS_DENIED},         {"folder", 16, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        char buffer[16] = {};
+        DWORD nRead = 99;
+        BOOL bRead = ReadFileContentW(device(c.szName).c_str(), buffer, c.nRoom, &nRead);
+        EXPECT_EQ(bRead != FALSE, c.dwError == ERROR_SUCCESS) << c.szName << " " << c.nRoom;
+        EXPECT_EQ(GetLastError(), c.dwError) << c.szName << " " << c.nRoom;
+        EXPECT_EQ(std::string(buffer, nRead), bRead ? "four" : "") << c.szName;
+    }
+}
+
+// Only a regular file is replaced; anything else at the path stays what it was.
+TEST_F(FilesTest, WholeContentReplacesOnlyARegularFile) {
+    writeFile("notes.txt", "old text");
+    ASSERT_EQ(::mkfifo((m_folder + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", (m_folder + "/null").c_str()), 0);
+    const std::string text = "new text\n";
+    auto write = [&](const char* name) { return WriteFileContentW(device(name).c_str(), text.data(), static_cast<DWORD>(text.size()), L"Files"); };
+    EXPECT_TRUE(write("notes.txt"));
+    EXPECT_TRUE(write("created.txt"));
+    for (const char* name : {"notes.txt", "created.txt"}) {
+        std::ifstream in(m_folder + "/" + name, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text) << name;
+    }
+    EXPECT_FALSE(write("pipe"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(write("null"));
+    struct stat info {};
+    EXPECT_TRUE(::lstat((m_folder + "/pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(::lstat((m_folder + "/null").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+}
+
+// A holder of the turn that was stopped must not stop every reader and writer with it: each call
+// gives up after its wait, and a write then changes nothing.
+TEST_F(FilesTest, WholeContentCallsGiveUpWhenTheirTurnNeverComes) {
+    writeFile("notes.txt", "old text");
+    int folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    char buffer[16];
+    DWORD nRead = 0;
+    EXPECT_FALSE(ReadFileContentW(device("notes.txt").c_str(), buffer, sizeof buffer, &nRead));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_FALSE(WriteFileContentW(device("notes.txt").c_str(), "new", 3, L"Files"));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    ::close(folder);
+    EXPECT_TRUE(ReadFileContentW(device("notes.txt").c_str(), buffer, sizeof buffer, &nRead));
+    EXPECT_EQ(std::string(buffer, nRead), "old text");
 }
 
 }  // namespace

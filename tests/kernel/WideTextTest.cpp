@@ -72,4 +72,32 @@ TEST(CodePages, ConversionCallsReportSizesAndShortBuffers) {
     EXPECT_TRUE(usedDefault);
 }
 
+// Telling UTF-8 from single-byte text: only well-formed UTF-8 converts when invalid bytes are
+// to fail the call (an encoded U+FFFD is well formed).
+TEST(CodePages, Utf8CanRefuseMalformedBytes) {
+    struct Case {
+        const char* szName;
+        std::string bytes;
+        bool bUtf8;
+    };
+    const Case cases[] = {
+        {"ASCII", "plain", true},
+        {"two- to four-byte sequences", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", true},
+        {"an encoded U+FFFD", "\xEF\xBF\xBD", true},
+        {"a Windows-1252 letter", "caf\xE9", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"a sequence cut short", "ab\xE2\x82", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr, 0);
+        EXPECT_EQ(length > 0, c.bUtf8) << c.szName;
+        if (!c.bUtf8) {
+            EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION) << c.szName;
+        }
+        EXPECT_GT(MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr, 0), 0)
+            << c.szName << ": without the flag every byte converts";
+    }
+}
+
 }  // namespace

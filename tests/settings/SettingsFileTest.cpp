@@ -1,4 +1,4 @@
-// The settings file: the reader's hard cases, the normalised rewrite, the ANSI code page.
+// The settings file: the reader's hard cases, the normalised rewrite, names in any script.
 #include "SettingsFixture.h"
 #include "device/host.h"
 
@@ -106,13 +106,44 @@ TEST_F(SettingsFileTest, NoFileIsCreatedFromEachProgramsResetValues) {
     EXPECT_NE(config.find("Multithread = Off\n"), std::string::npos);
 }
 
-TEST_F(SettingsFileTest, TextOutsideTheAnsiCodePageDoesNotSurvive) {
-    Settings s = loaded("[Exclude windows]\ncaf\xE9 = Exclude\n");
-    s.m_setExcludeWindows.insert(L"\x4E2D\x6587");
-    s.toSections();
-    s.writeFile();
-    Settings back = loaded(readSettings().c_str());
-    EXPECT_EQ(back.m_setExcludeWindows, (std::set<ChCtring>{L"caf\x00E9", L"??"}));
+// Window titles and process names come in any script: each one a user can pick survives the
+// file, and the switcher, which lower-cases a window's title, matches it. (Through the single-byte
+// code page every letter it lacks became "?", and different names merged into one.)
+TEST_F(SettingsFileTest, NamesInAnyScriptSurviveTheFileAndTheSwitcherMatchesThem) {
+    struct Case {
+        const char* szName;
+        std::wstring sTitle;
+    };
+    const Case cases[] = {
+        {"Cyrillic, German and a dash", L"Gr\x00FC\x00DF" L"e \x2013 \x041F\x0440\x0438\x0432\x0435\x0442.txt - Mousepad"},
+        {"Chinese", L"\x4E2D\x6587"},
+        {"beyond the basic plane", L"notes \x1F600"},
+        {"Windows-1252 letters", L"Caf\x00E9 \x20AC"},
+        {"Windows-1252 letters that look like UTF-8 bytes", L"\x00C3\x00A9t\x00E9"},
+        {"the longest name the reader keeps", std::wstring(999, L'\x0436')},
+    };
+    for (const Case& c : cases) {
+        const ChCtring sStored = ChCtring(c.sTitle.c_str()).toLower();
+        Settings s = loaded(nullptr);
+        s.m_setExcludeWindows = {sStored, L"desktop"};
+        s.toSections();
+        ASSERT_TRUE(s.writeFile()) << c.szName;
+        Settings back = loaded(readSettings().c_str());
+        EXPECT_EQ(back.m_setExcludeWindows, (std::set<ChCtring>{sStored, L"desktop"})) << c.szName;
+        EXPECT_FALSE(back.isWindowNameAllowed(ChCtring(c.sTitle.c_str()).toLower())) << c.szName << ": the window is not excluded";
+    }
+    EXPECT_TRUE(IniFile::fitsInFile(ChCtring(std::wstring(999, L'x').c_str())));
+    EXPECT_FALSE(IniFile::fitsInFile(ChCtring(std::wstring(1000, L'x').c_str())));
+}
+
+// A file of ASCII text is the same bytes in UTF-8; one in the old single-byte form still reads the
+// same, before and after its rewrite (which writes UTF-8).
+TEST_F(SettingsFileTest, AnOldSingleByteFileReadsTheSameAfterItsRewrite) {
+    Settings first = loaded("[Exclude windows]\ncaf\xE9 \x80 = Exclude\n");
+    EXPECT_EQ(first.m_setExcludeWindows, (std::set<ChCtring>{L"caf\x00E9 \x20AC"}));
+    EXPECT_NE(readSettings().find("caf\xC3\xA9 \xE2\x82\xAC = Exclude\n"), std::string::npos) << "rewritten as UTF-8";
+    Settings again = loaded(readSettings().c_str());
+    EXPECT_EQ(again.m_setExcludeWindows, first.m_setExcludeWindows);
 }
 
 }  // namespace

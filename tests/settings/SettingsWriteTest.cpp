@@ -116,7 +116,9 @@ TEST_F(SettingsWriteTest, ALinkToAnotherFileSystemIsWrittenThroughToo) {
 }
 
 TEST_F(SettingsWriteTest, TheFileKeepsItsPermissionsAndOwner) {
-    const mode_t modes[] = {0600, 0640, 0664, 0200};
+    // A file its user may not read is never written over; an administrator reads any file.
+    std::vector<mode_t> modes = {0600, 0640, 0664};
+    if (::geteuid() == 0) modes.push_back(0200);
     for (mode_t mode : modes) {
         writeSettings("[Render]\nOpacity = 33\n");
         ASSERT_EQ(::chmod(hostSettingsPath().c_str(), mode), 0);

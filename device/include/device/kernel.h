@@ -37,6 +37,9 @@ void OutputDebugStringW(LPCWSTR text);
 // ---- Code pages ------------------------------------------------------------------------------
 #define CP_ACP 0u
 #define CP_UTF8 65001u
+// With CP_UTF8, MultiByteToWideChar fails with ERROR_NO_UNICODE_TRANSLATION on bytes that are not
+// UTF-8, instead of decoding them as U+FFFD.
+#define MB_ERR_INVALID_CHARS 0x00000008u
 // Both return the number of units written including the terminator when the input length is -1;
 // with a zero output size they return the size needed.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destLength);
@@ -182,3 +185,27 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
 // or one the caller may not write is left untouched: FALSE with ERROR_ACCESS_DENIED. Backup names,
 // flags and the reserved arguments are not supported and must be null or 0.
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+
+// ---- A small text file's whole content -----------------------------------------------------------
+// The device's own service for files that programs read and write whole (the handheld's file system
+// has no pipes, devices or links, and nothing there says what two writers may do). Both take turns
+// with every other call of the two on files of the same folder: a reader never sees a write half
+// done, and two writers never mix. A turn that does not come within 5 s (its holder was stopped)
+// fails the call with ERROR_TIMEOUT.
+//
+// Reads the whole of a regular file into `buffer` and sets *bytesRead. Anything else at the path
+// (a pipe, a device, a folder) is refused without waiting: FALSE with ERROR_ACCESS_DENIED, as is a
+// file the caller may not read; no file: ERROR_FILE_NOT_FOUND; more than `size` bytes:
+// ERROR_FILE_TOO_LARGE. A symbolic link is followed.
+BOOL ReadFileContentW(LPCWSTR path, LPVOID buffer, DWORD size, LPDWORD bytesRead);
+// Makes `bytes` the whole content of the file at `path`, which then holds either its old content
+// or the new one, never a part or a mix, whatever fails. The text goes to a new file
+// "<first three characters of temporaryPrefix><hex>.tmp" beside it (any path that can hold the file
+// can hold that name), which takes the file's place with its permissions and, where the caller may
+// set it, its owner; such files that a killed writer left behind are removed first. A symbolic link
+// stays a link and its target gets the text. Where the folder takes no new file but the file may be
+// written, it is written in place: the room is taken first, a shorter text is padded with line ends
+// until the last step cuts it, and a failed write puts the old bytes back (only a kill inside the
+// one write call can leave a part). An existing file that is not a regular file, that the caller
+// may not read, or whose owner made it read-only is left as it is: FALSE with ERROR_ACCESS_DENIED.
+BOOL WriteFileContentW(LPCWSTR path, LPCVOID bytes, DWORD size, LPCWSTR temporaryPrefix);
