@@ -92,6 +92,12 @@ bool replaceAcrossFileSystems(const std::string& from, const std::string& target
     return failWith(error ? error : EIO);
 }
 
+bool takeShippedFilesPlace(const std::string& from, const std::string& target) {
+    if (::rename(from.c_str(), target.c_str()) != 0) return failWith(errno);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
 }  // namespace
 
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName) {
@@ -107,7 +113,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    unsigned number = createUnique(device::hostPath(folder + prefix), nullptr);
+    unsigned number = createUnique(device::hostPathToWrite(folder + prefix), nullptr);
     if (number == 0) {
         device::setLastErrorFromErrno(errno);
         return 0;
@@ -126,9 +132,13 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string from = device::hostPath(replacement);
+    std::string from = device::hostPathToWrite(replacement);
+    std::string target = device::hostPathToWrite(replaced);
+    // The user's first own copy of a file shipped beside the programs: the shipped file stays
+    // as it is, and the replacement becomes the user's file.
+    if (::access(target.c_str(), F_OK) != 0 && device::hostPath(replaced) != target) return takeShippedFilesPlace(from, target) ? TRUE : FALSE;
     char resolved[PATH_MAX];
-    if (::realpath(device::hostPath(replaced).c_str(), resolved) == nullptr) return failWith(errno);
+    if (::realpath(target.c_str(), resolved) == nullptr) return failWith(errno);
     struct stat info {};
     if (::stat(resolved, &info) != 0) return failWith(errno);
     // The permission bits decide even for an administrator, whom access() would let through:
