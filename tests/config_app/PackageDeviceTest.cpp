@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,15 +109,16 @@ public:
         return *m_programs.back();
     }
     void stopAll() { m_programs.clear(); }
-    // The newest report log in the user's log folder ("" when there is none).
-    std::string newestLog() const {
-        std::string newest;
+    // The report logs in the user's log folder, oldest first (their names carry the time).
+    std::vector<std::string> logs() const {
+        std::vector<std::string> names;
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(state(), ignored))
-            if (entry.path().filename().string().rfind("Taskreel.Report.", 0) == 0 && entry.path().string() > newest)
-                newest = entry.path().string();
-        return newest.empty() ? std::string() : readText(newest);
+            if (entry.path().filename().string().rfind("Taskreel.Report.", 0) == 0) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
+    std::string newestLog() const { return logs().empty() ? std::string() : readText(logs().back()); }
     bool waitForLog(const std::string& text) const {
         return waitUntil([&] { return newestLog().find(text) != std::string::npos; }, std::chrono::seconds(20));
     }
@@ -212,7 +214,8 @@ TEST_F(PackagedPrograms, TheAutostartEntryStartsTheSwitcherHiddenFromTheUsersSta
     // The user's switcher with StartUp/AutoStartUp on puts its shortcut in the user's Startup folder.
     m_first.writeOwn(m_first.config("Taskreel.ini.txt"), kUserSettings);
     ChildProcess& first = m_first.run(switcher(), {"-hidden"});
-    ASSERT_TRUE(waitUntil([&] { return !readText(m_first.config("Startup/Taskreel.lnk")).empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(m_first.waitForLog("### Deactivated\n")) << m_first.newestLog();
+    ASSERT_FALSE(readText(m_first.config("Startup/Taskreel.lnk")).empty());
     ASSERT_TRUE(PostMessageW(switcherWindow(), WM_CLOSE, 0, 0));
     ASSERT_EQ(first.waitForExit(10000), 0);
 
@@ -223,9 +226,12 @@ TEST_F(PackagedPrograms, TheAutostartEntryStartsTheSwitcherHiddenFromTheUsersSta
     std::string command = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
     ChildProcess& autostart = m_first.run(m_package.path(command));
     EXPECT_EQ(autostart.waitForExit(10000), 0);
-    HWND window = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (window = switcherWindow()) != nullptr; }, std::chrono::seconds(20)))
-        << readText(m_first.state() + "/startup.log");
+    // A second pass of the user's switcher, started hidden: its log says it went to the background.
+    ASSERT_TRUE(waitUntil([&] { return m_first.logs().size() == 2 && m_first.newestLog().find("### Deactivated\n") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << readText(m_first.state() + "/startup.log") << m_first.newestLog();
+    HWND window = switcherWindow();
+    ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window)) << "started hidden";
     // The user's own switcher, started as the shortcut says.
     DWORD pid = 0;
