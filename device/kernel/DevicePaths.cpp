@@ -36,7 +36,8 @@ bool isHostExecutable(const std::string& hostPath) {
     return name.find('.') == std::string_view::npos;
 }
 
-std::string hostPath(std::wstring_view devicePath) {
+// The host file a device path names as it is, before the user's own folders are considered.
+static std::string plainHostPath(std::wstring_view devicePath) {
     std::string path = toUtf8(devicePath);
     std::replace(path.begin(), path.end(), '\\', '/');
     if (endsWithExe(path) && !hostFileExists(path)) {
@@ -44,6 +45,16 @@ std::string hostPath(std::wstring_view devicePath) {
         if (hostFileExists(bare)) return bare;
     }
     return path;
+}
+
+std::string hostPath(std::wstring_view devicePath) { return UserFolders::forThisProcess().toRead(plainHostPath(devicePath)); }
+
+std::string hostPathToWrite(std::wstring_view devicePath) {
+    return UserFolders::forThisProcess().toWrite(plainHostPath(devicePath));
+}
+
+std::vector<std::string> hostFoldersToList(std::wstring_view deviceFolder) {
+    return UserFolders::forThisProcess().foldersToList(plainHostPath(deviceFolder));
 }
 
 std::wstring devicePath(std::string_view hostPath) {

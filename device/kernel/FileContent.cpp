@@ -260,7 +260,8 @@ BOOL WriteFileContentW(LPCWSTR path, LPCVOID bytes, DWORD size, LPCWSTR temporar
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string host = device::hostPath(path);
+    // Beside a programs' folder the user may not write, the file is the user's own copy.
+    std::string host = device::hostPathToWrite(path);
     // The handheld's temporary names use at most three characters of the prefix.
     std::string prefix = device::toUtf8(std::wstring(temporaryPrefix).substr(0, 3));
     std::string content = size == 0 ? std::string() : std::string(static_cast<const char*>(bytes), size);

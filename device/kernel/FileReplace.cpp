@@ -66,6 +66,12 @@ bool replaceAcrossFileSystems(const std::string& from, const std::string& target
     return false;
 }
 
+bool takeShippedFilesPlace(const std::string& from, const std::string& target) {
+    if (::rename(from.c_str(), target.c_str()) != 0) return failWith(errno);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
 }  // namespace
 
 namespace device::kernel {
@@ -132,7 +138,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    unsigned number = device::kernel::createUniqueFile(device::hostPath(folder + prefix), nullptr);
+    unsigned number = device::kernel::createUniqueFile(device::hostPathToWrite(folder + prefix), nullptr);
     if (number == 0) {
         device::setLastErrorFromErrno(errno);
         return 0;
@@ -151,7 +157,12 @@ BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD f
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!device::kernel::replaceExistingFile(device::hostPath(replacement), device::hostPath(replaced))) return failWith(errno);
+    std::string from = device::hostPathToWrite(replacement);
+    std::string target = device::hostPathToWrite(replaced);
+    // The user's first own copy of a file shipped beside the programs: the shipped file stays
+    // as it is, and the replacement becomes the user's file.
+    if (::access(target.c_str(), F_OK) != 0 && device::hostPath(replaced) != target) return takeShippedFilesPlace(from, target) ? TRUE : FALSE;
+    if (!device::kernel::replaceExistingFile(from, target)) return failWith(errno);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,27 @@ std::string hostMode(const wchar_t* mode) {
 
 bool validMode(const std::string& mode) { return !mode.empty() && (mode[0] == 'r' || mode[0] == 'w' || mode[0] == 'a'); }
 
+// A listing walks one or more host folders (the user's own beside the programs' folder), each
+// name shown once: the first folder's file hides a file of the same name in a later one.
 struct FindState {
+    std::vector<std::string> folders;
+    size_t next = 0;
     std::string folder;
     std::string pattern;
     DIR* directory = nullptr;
+    std::set<std::string> shownNames;
     ~FindState() {
         if (directory) ::closedir(directory);
+    }
+    // Opens the next folder that can be read; false when none is left.
+    bool openNextFolder() {
+        if (directory) ::closedir(directory);
+        directory = nullptr;
+        while (directory == nullptr && next < folders.size()) {
+            folder = folders[next++];
+            directory = ::opendir(folder.c_str());
+        }
+        return directory != nullptr;
     }
 };
 
@@ -52,9 +68,14 @@ DWORD attributesOf(const struct stat& info, const std::string& name) {
 
 // Reads entries until one matches; fills data and returns true, or false at the end.
 bool nextMatch(FindState& state, LPWIN32_FIND_DATAW data) {
-    while (dirent* entry = ::readdir(state.directory)) {
+    for (;;) {
+        dirent* entry = state.directory ? ::readdir(state.directory) : nullptr;
+        if (entry == nullptr) {
+            if (!state.openNextFolder()) return false;
+            continue;
+        }
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || state.shownNames.count(name) != 0) continue;
         std::string full = state.folder + "/" + name;
         struct stat info {};
         if (::stat(full.c_str(), &info) != 0) continue;
@@ -70,9 +91,9 @@ bool nextMatch(FindState& state, LPWIN32_FIND_DATAW data) {
         data->nFileSizeLow = static_cast<DWORD>(info.st_size);
         if (shown.size() >= MAX_PATH) continue;  // a name the handheld could not hold
         shown.copy(data->cFileName, shown.size());
+        state.shownNames.insert(name);
         return true;
     }
-    return false;
 }
 
 }  // namespace
@@ -87,7 +108,9 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    FILE* file = std::fopen(device::hostPath(path).c_str(), hostMode_.c_str());
+    bool reading = hostMode_[0] == 'r' && hostMode_.find('+') == std::string::npos;
+    std::string hostFile = reading ? device::hostPath(path) : device::hostPathToWrite(path);
+    FILE* file = std::fopen(hostFile.c_str(), hostMode_.c_str());
     if (file == nullptr) device::setLastErrorFromErrno(errno);
     return file;
 }
@@ -97,7 +120,7 @@ BOOL DeleteFileW(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (::unlink(device::hostPath(path).c_str()) != 0) {
+    if (::unlink(device::hostPathToWrite(path).c_str()) != 0) {
         device::setLastErrorFromErrno(errno);
         return FALSE;
     }
@@ -106,7 +129,7 @@ BOOL DeleteFileW(LPCWSTR path) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
-    if (path == nullptr || ::mkdir(device::hostPath(path).c_str(), 0755) != 0) {
+    if (path == nullptr || ::mkdir(device::hostPathToWrite(path).c_str(), 0755) != 0) {
         device::setLastErrorFromErrno(path ? errno : EINVAL);
         return FALSE;
     }
@@ -131,12 +154,14 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     std::wstring_view text(pattern);
     size_t slash = text.find_last_of(L'\\');
     auto state = std::make_unique<FindState>();
-    state->folder = slash == std::wstring_view::npos ? "." : device::hostPath(text.substr(0, slash));
-    if (state->folder.empty()) state->folder = "/";
+    state->folders = slash == std::wstring_view::npos ? std::vector<std::string>{"."} : device::hostFoldersToList(text.substr(0, slash));
+    for (std::string& folder : state->folders)
+        if (folder.empty()) folder = "/";
     state->pattern = device::toUtf8(slash == std::wstring_view::npos ? text : text.substr(slash + 1));
     if (state->pattern == "*.*") state->pattern = "*";  // the handheld's "every file"
-    state->directory = ::opendir(state->folder.c_str());
-    if (state->directory == nullptr) {
+    // A folder that cannot be read is passed over (the user's own may not exist yet); the listing
+    // fails when none can be.
+    if (!state->openNextFolder()) {
         device::setLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
         return INVALID_HANDLE_VALUE;
     }
@@ -173,8 +198,8 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string from = device::hostPath(existingName);
-    std::string to = device::hostPath(newName);
+    std::string from = device::hostPathToWrite(existingName);
+    std::string to = device::hostPathToWrite(newName);
     struct stat info {};
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && ::stat(to.c_str(), &info) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);

@@ -12,9 +12,12 @@
 //    the whole screen, panel included. The input panel button and the start icon do not exist on
 //    this shell; asking to hide or show them succeeds and does nothing.
 //  - Startup folder. CSIDL_STARTUP is the folder named by the environment variable
-//    TASKREEL_STARTUP_DIR, which scripts/device sets for everything it starts; without it, the
-//    "Startup" folder of the device's runtime folder (the one scripts/device uses by default).
-//    scripts/device runs every shortcut of that folder when the device starts.
+//    TASKREEL_STARTUP_DIR, which scripts/device sets for everything it starts; without it, on a
+//    display scripts/device started, the "Startup" folder of the device's runtime folder (the one
+//    scripts/device uses by default). scripts/device runs every shortcut of that folder when the
+//    device starts. On any other display (a user's own session) it is the user's own
+//    $XDG_CONFIG_HOME/taskreel/Startup, made when first asked for; the package's autostart entry
+//    runs its shortcuts at login.
 //  - Active Application. HKEY_CURRENT_USER\System\State\Shell "Active Application" is the only
 //    value that can be watched. Its value is the foreground window's title and class separated by
 //    ESC (27), as a wide string with its terminator; the callback runs on a thread of the layer

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/types.h"
 
@@ -40,8 +41,14 @@ public:
 std::wstring formatWide(const wchar_t* format, FormatArguments& args, size_t limit = kMaxFormattedLength, bool* complete = nullptr);
 
 // Device path <-> host path. "\opt\app\bin\Prog.exe" <-> "/opt/app/bin/Prog". A device name
-// ending in ".exe" maps to the host file without it when only that one exists.
+// ending in ".exe" maps to the host file without it when only that one exists. A name beside the
+// programs, in a programs' folder the user cannot write, is the file the user sees there (see
+// UserFolders): hostPath gives the one to read (and a name that is nowhere yet in the user's
+// folder), hostPathToWrite the one to write, replace or delete.
 std::string hostPath(std::wstring_view devicePath);
+std::string hostPathToWrite(std::wstring_view devicePath);
+// The host folders whose files a listing of the device folder shows, the first one's first.
+std::vector<std::string> hostFoldersToList(std::wstring_view deviceFolder);
 // Executables (regular files with an execute bit and no extension of their own) gain ".exe".
 std::wstring devicePath(std::string_view hostPath);
 bool isHostExecutable(const std::string& hostPath);
@@ -53,6 +60,39 @@ const std::string& ownExecutable();
 
 // Sets the last error from errno (ENOENT -> ERROR_FILE_NOT_FOUND, and so on).
 void setLastErrorFromErrno(int error);
+
+// The user's own folders beside a programs' folder the user cannot write (a package installed by
+// the system): writes of a file directly in the programs' folder go to the user's folder of its
+// kind, $XDG_CONFIG_HOME/taskreel (the settings file, temporary files, anything else) or
+// $XDG_STATE_HOME/taskreel (report logs "*.Report.*" and profiles "*.Profile.*"); reads take the
+// user's file when there is one, else the programs' folder's; a listing of the programs' folder
+// shows the user's folders' files and then the programs' folder's, each name once. Inactive (every
+// path as it is) when the programs' folder is writable, as for a copy the user installed.
+class UserFolders {
+public:
+    UserFolders() = default;  // inactive
+    UserFolders(std::string programFolder, std::string configFolder, std::string stateFolder);
+    // From the running program's folder, its permissions and the user's XDG variables.
+    static UserFolders forThisProcess();
+
+    bool active() const { return !m_programFolder.empty(); }
+    std::string toRead(const std::string& hostPath) const;
+    std::string toWrite(const std::string& hostPath) const;  // makes the user's folder
+    std::vector<std::string> foldersToList(const std::string& hostFolder) const;
+
+private:
+    bool besidePrograms(const std::string& hostPath) const;
+    std::string userFile(const std::string& hostPath) const;
+
+    std::string m_programFolder;
+    std::string m_configFolder;
+    std::string m_stateFolder;
+};
+// $XDG_CONFIG_HOME/taskreel (by default ~/.config/taskreel), whether the folder exists or not;
+// "" without a home folder.
+std::string userConfigFolder();
+// Makes a folder of the user's and its missing parents, private to the user as XDG asks.
+void makeUserFolders(const std::string& folder);
 
 // The folder for this device's runtime files (named mutexes and the like): a folder of the
 // user's runtime directory keyed by the X display, created on first use.
