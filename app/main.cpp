@@ -35,6 +35,20 @@ void reportStartFailure(const wchar_t* szReason) {
     std::fprintf(stderr, "Taskreel: %s\n", szText);
 }
 
+// The pass's task list, first screenshot, update thread and notification, then its message loop.
+void runTasks() {
+    (new ChWindowManager(*s_pFrame))->refresh();
+    s_pFrame->captureScreen(s_pManager->findTask(s_hPrevForegroundWnd));
+    if (logOn()) trace(L"WinMain: Screen captured\n");
+
+    if (s_pSettings->m_bMultithread && s_pSettings->m_nUpdateTime != 0) {
+        (new ChTexUpdateThread())->start();
+        if (logOn()) trace(L"WinMain: Thread created\n");
+    }
+    s_pFrame->registerNotify();
+    s_pFrame->run();
+}
+
 // One pass; false when a creation step failed and the program must end with -1.
 bool runPass(HINSTANCE hInstance) {
     s_bRestart = false;
@@ -46,24 +60,16 @@ bool runPass(HINSTANCE hInstance) {
 
     s_pFrame = new ChMainFrame();
     bool bCreated = s_pFrame->create(hInstance);
-    if (bCreated) {
-        s_pFrame->waitApps();
-        bCreated = s_pFrame->createRenderer();
-    }
+    // A restart or a quit that came during the start-up wait ends the pass before its back end
+    // (a close has already destroyed the window), its task list or anything on the screen.
+    if (bCreated) s_pFrame->waitApps();
+    const bool bEndedInWait = s_bRestart || s_bQuit;
+    if (bCreated && !bEndedInWait) bCreated = s_pFrame->createRenderer();
     if (!bCreated) {
         reportStartFailure(s_pFrame->startFailure());
         return false;
     }
-    (new ChWindowManager(*s_pFrame))->refresh();
-    s_pFrame->captureScreen(s_pManager->findTask(s_hPrevForegroundWnd));
-    if (logOn()) trace(L"WinMain: Screen captured\n");
-
-    if (s_pSettings->m_bMultithread && s_pSettings->m_nUpdateTime != 0) {
-        (new ChTexUpdateThread())->start();
-        if (logOn()) trace(L"WinMain: Thread created\n");
-    }
-    s_pFrame->registerNotify();
-    s_pFrame->run();
+    if (!bEndedInWait) runTasks();
     s_pFrame->destroy();
     delete s_pManager;
     s_pManager = nullptr;

@@ -8,9 +8,15 @@
 // of row i b + 2 + i (renumbered after every change). The list captures the stylus for its rows,
 // so a row is never destroyed while its own handler runs: a delete reported during a stylus event
 // is carried out when the event has returned to the list.
+//
+// A list may hold thousands of names. The rows' offsets are kept as running sums, computed once
+// per change of the rows, and only the rows on the screen and within a screen's height of it
+// hold a bitmap: a row gets one when it is first drawn and gives it back when the list is drawn
+// far from it. Drawing, updating and the stylus visit only the rows concerned.
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "config_app/ListRows.h"
@@ -51,6 +57,8 @@ public:
     const ChNameSet& names() const { return *m_pNames; }
     // The offset of row i (or, for i == the row count, of the add row) from the list's top.
     int rowTop(size_t i) const;
+    // How many rows hold a bitmap now.
+    size_t rowsWithBitmaps() const { return m_apDrawnRows.size(); }
 
 protected:
     virtual std::unique_ptr<ChNameRow> createRow(const ChCtring& sName, int nDeleteId) = 0;
@@ -58,6 +66,14 @@ protected:
 
 private:
     void relayoutRows();
+    void relayoutIfMoved();
+    // The rows [first, last) that reach into [nFrom, nTo) of the list's own coordinates.
+    std::pair<size_t, size_t> rowsBetween(int nFrom, int nTo) const;
+    size_t indexOf(const ChNameRow& row) const;
+    void giveBitmap(size_t i);
+    // Rows that lie wholly outside [nFrom, nTo) give their bitmaps back.
+    void releaseBitmapsOutside(int nFrom, int nTo);
+    void forgetDrawn(const ChNameRow* pRow);
     void deleteRow(size_t i);
     void afterChange();
     bool anyHolding() const;
@@ -66,8 +82,12 @@ private:
     ChListener* m_pWindow;
     ChSettingsPage* m_pPage;
     std::vector<std::unique_ptr<ChNameRow>> m_apRows;
+    // m_anRowTops[i] is rowTop(i); one more entry than rows, the last one the add row's.
+    std::vector<int> m_anRowTops{0};
+    int m_nLaidOutTop = 0;
+    // The rows that hold a bitmap, in no particular order.
+    std::vector<ChNameRow*> m_apDrawnRows;
     std::unique_ptr<ChAddRow> m_pAddRow;
-    bool m_bPrepared = false;
     bool m_bInStylus = false;
     int m_nPendingDelete = -1;
 };

@@ -23,12 +23,6 @@ struct Found {
     std::wstring sPath;
 };
 
-BOOL CALLBACK collectWindow(HWND hWnd, LPARAM lParam) {
-    auto& windows = *reinterpret_cast<std::vector<HWND>*>(lParam);
-    windows.push_back(hWnd);
-    return TRUE;
-}
-
 // The window's title; false when the window did not answer in time.
 bool windowText(HWND hWnd, std::wstring& sText) {
     wchar_t szText[1000] = {};
@@ -65,6 +59,25 @@ std::wstring fileNameOf(const std::wstring& sPath) {
     return nSlash == std::wstring::npos ? sPath : sPath.substr(nSlash + 1);
 }
 
+// What one picker fill gathers: name -> executable path, in code-unit order.
+struct Collection {
+    ChPickerKind eKind;
+    std::map<std::wstring, std::wstring> mFound;
+};
+
+// Each window is read while the enumeration lists it: the title requests of one enumeration are
+// answered together, so windows that do not answer cost the whole list one timeout, not one each.
+BOOL CALLBACK collectWindow(HWND hWnd, LPARAM lParam) {
+    auto& collection = *reinterpret_cast<Collection*>(lParam);
+    std::wstring sText;
+    if (!windowText(hWnd, sText)) return TRUE;
+    if (collection.eKind == kPickWindows && !isFullScreenWindow(hWnd)) return TRUE;
+    const std::wstring sPath = executablePath(hWnd);
+    const std::wstring sName = collection.eKind == kPickWindows ? sText : fileNameOf(sPath);
+    if (!sName.empty()) collection.mFound.emplace(sName, sPath);
+    return TRUE;
+}
+
 }  // namespace
 
 ChNamePicker::ChNamePicker(ChPickerKind eKind)
@@ -82,19 +95,9 @@ ChNamePicker::~ChNamePicker() {
 }
 
 void ChNamePicker::collect() {
-    std::vector<HWND> windows;
-    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&windows));
-    std::map<std::wstring, std::wstring> mFound;  // name -> executable path, in code-unit order
-    for (HWND hWnd : windows) {
-        std::wstring sText;
-        if (!windowText(hWnd, sText)) continue;
-        if (m_eKind == kPickWindows && !isFullScreenWindow(hWnd)) continue;
-        const std::wstring sPath = executablePath(hWnd);
-        const std::wstring sName = m_eKind == kPickWindows ? sText : fileNameOf(sPath);
-        if (sName.empty()) continue;
-        mFound.emplace(sName, sPath);
-    }
-    for (const auto& [sName, sPath] : mFound) {
+    Collection collection{m_eKind, {}};
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&collection));
+    for (const auto& [sName, sPath] : collection.mFound) {
         m_asNames.push_back(sName);
         Row row;
         SHFILEINFOW info{};

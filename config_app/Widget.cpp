@@ -11,12 +11,17 @@ HBITMAP createScreenBitmap(HDC /*hdc*/, int nWidth, int nHeight) {
     return CreateBitmap(std::max(nWidth, 1), std::max(nHeight, 1), 1, s_geometry.m_nBitsPerPixel, nullptr);
 }
 
-ChWidget::~ChWidget() {
+ChWidget::~ChWidget() { releaseBitmap(); }
+
+void ChWidget::releaseBitmap() {
     if (m_hDC != nullptr) {
         SelectObject(m_hDC, m_hPrevBitmap);
         DeleteDC(m_hDC);
     }
     if (m_hBitmap != nullptr) DeleteObject(m_hBitmap);
+    m_hDC = nullptr;
+    m_hBitmap = nullptr;
+    m_hPrevBitmap = nullptr;
 }
 
 void ChWidget::prepare() {

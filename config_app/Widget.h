@@ -23,6 +23,8 @@ public:
     virtual void paint() = 0;
     // Creates the memory DC and bitmap and paints into them.
     virtual void prepare();
+    // Gives the memory DC and bitmap back; prepare makes and paints them again.
+    void releaseBitmap();
     // Copies the whole widget to (x, y) of hdc, clipped to the screen.
     virtual void blit(HDC hdc, int x, int y);
     // Items re-read their setting here.

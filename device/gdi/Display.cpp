@@ -355,43 +355,6 @@ int ReleaseDC(HWND window, HDC handle) {
     return destroyObject(dc) ? 1 : 0;
 }
 
-namespace device::gdi {
-
-bool publishedWindowIcon(const std::string& executable, int preferredSize, std::vector<uint32_t>& pixels, int* width,
-                         int* height) {
-    namespace x11 = device::x11;
-    x11::Connection* connection = x11::connection();
-    if (connection == nullptr) return false;
-    Display* display = connection->display;
-    auto clients = x11::readCardinals(display, connection->root, x11::atom(display, "_NET_CLIENT_LIST"), XA_WINDOW);
-    for (unsigned long window : clients.value_or(std::vector<unsigned long>{})) {
-        const DWORD pid = x11::windowProcess(display, window);
-        if (pid == 0 || device::processExecutable(pid) != executable) continue;
-        const std::vector<unsigned long> icon =
-            x11::readCardinals(display, window, x11::atom(display, "_NET_WM_ICON"), XA_CARDINAL, 1 << 22).value_or(std::vector<unsigned long>{});
-        // Entries of width, height and width x height pixels follow each other; every size is
-        // checked against what is left, since other clients' properties may hold garbage.
-        size_t best = 0, bestWidth = 0, bestHeight = 0;
-        long bestDistance = -1;
-        for (size_t at = 0; at + 2 <= icon.size();) {
-            const unsigned long w = icon[at], h = icon[at + 1];
-            if (w == 0 || h == 0 || w > 1024 || h > 1024 || w * h > icon.size() - at - 2) break;
-            const long distance = std::labs(static_cast<long>(w) - preferredSize);
-            if (bestDistance < 0 || distance < bestDistance) best = at + 2, bestWidth = w, bestHeight = h, bestDistance = distance;
-            at += 2 + w * h;
-        }
-        if (bestDistance < 0) continue;
-        pixels.resize(bestWidth * bestHeight);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(icon[best + i]);
-        *width = static_cast<int>(bestWidth);
-        *height = static_cast<int>(bestHeight);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace device::gdi
-
 HWND WindowFromDC(HDC handle) {
     DC* dc = lookupDC(handle);
     return dc != nullptr && dc->type == DcType::Window ? dc->window : nullptr;

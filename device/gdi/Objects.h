@@ -199,7 +199,7 @@ bool fastPathsEnabled();
 namespace device::gdi {
 // The icon a window of the process running that executable (a host path) publishes in
 // _NET_WM_ICON, the entry nearest the preferred size, as straight (not premultiplied)
-// 0xAARRGGBB pixels. Implemented in Display.cpp; false without a display or such a window.
+// 0xAARRGGBB pixels. Implemented in PublishedIcons.cpp; false without a display or such a window.
 bool publishedWindowIcon(const std::string& executable, int preferredSize, std::vector<uint32_t>& pixels, int* width,
                          int* height);
 }  // namespace device::gdi

@@ -1,6 +1,8 @@
 // Pinging many windows together: every ping goes out before the first answer is awaited, so that
 // a list of responsive applications costs about one ping's time rather than one per window. The
-// answers are told apart by their stamps, as pingAnswered tells its own from a late one.
+// answers are told apart by their stamps, as pingAnswered tells its own from a late one. A
+// window's time counts from when its ping went out, not from when its answer is asked for: the
+// pings of a round leave together, so any number of hung windows costs the round one timeout.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,8 @@ namespace {
 std::atomic<long> s_roundStamp{1L << 30};
 
 bool contains(const std::vector<Window>& list, Window window) { return std::find(list.begin(), list.end(), window) != list.end(); }
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -45,7 +49,12 @@ void PingRound::send(Window window) {
     long stamp = ++s_roundStamp & 0x7FFFFFFFL;
     long data[5] = {static_cast<long>(atom(display, "_NET_WM_PING")), stamp, static_cast<long>(window), 0, 0};
     sendClientMessage(display, window, atom(display, "WM_PROTOCOLS"), data, false);
-    m_sent.emplace_back(window, stamp);
+    m_sent.push_back(SentPing{window, stamp, Clock::now()});
+}
+
+const PingRound::SentPing* PingRound::sentPing(Window window) const {
+    auto found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentPing& ping) { return ping.window == window; });
+    return found == m_sent.end() ? nullptr : &*found;
 }
 
 // Records every answer already read from the server.
@@ -59,8 +68,8 @@ void PingRound::take(Display* display) {
             static_cast<Atom>(event.xclient.data.l[0]) != ping) {
             continue;
         }
-        for (const auto& [window, stamp] : m_sent) {
-            if (stamp == event.xclient.data.l[1] && !contains(m_answered, window)) m_answered.push_back(window);
+        for (const SentPing& sent : m_sent) {
+            if (sent.stamp == event.xclient.data.l[1] && !contains(m_answered, sent.window)) m_answered.push_back(sent.window);
         }
     }
 }
@@ -69,13 +78,12 @@ bool PingRound::answered(Window window, int timeoutMs) {
     if (!m_started) start();
     if (!m_watch) return false;
     Display* display = m_watch->display;
-    bool sent = std::any_of(m_sent.begin(), m_sent.end(), [&](const auto& entry) { return entry.first == window; });
-    if (!sent) send(window);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!sentPing(window)) send(window);
+    const Clock::time_point deadline = sentPing(window)->sentAt + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         take(display);
         if (contains(m_answered, window)) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         if (wait(*m_watch, nullptr, 0, static_cast<int>(left.count())) < 0) return false;
     }

@@ -93,5 +93,27 @@ TEST_F(StartupTest, TheWaitEndsOnceEveryListedApplicationIsSeen) {
     EXPECT_TRUE(install.waitForLog("ChMainFrame:run begin\n", 10000)) << install.newestLog();
 }
 
+// However long the start-up wait is set to be, a second start, the restart message and a close
+// each end it at once.
+TEST_F(StartupTest, AnEndlessWaitEndsOnASecondStartARestartAndAClose) {
+    SwitcherInstall install("[Debug]\nLog = On\n[Config]\nRender = GDI\n[StartUp]\nWaitTimeout = 2147483647\n");
+    auto switcher = [] { return FindWindowW(L"TaskreelClass", L"Taskreel"); };
+    auto program = install.start({});
+    ASSERT_TRUE(install.waitForLog("Application created\n")) << install.newestLog();
+    ASSERT_TRUE(waitUntil([&] { return switcher() != nullptr; }));
+    EXPECT_EQ(install.runToEnd({}), 1) << "the second start hands over";
+    EXPECT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+
+    // Each restart's pass waits again, and the next restart ends that wait.
+    for (int nPass = 2; nPass <= 3; ++nPass) {
+        ASSERT_TRUE(PostMessageW(switcher(), UM_RESTART, 0, 0));
+        ASSERT_TRUE(waitUntil([&] { return install.logCount() == nPass; }, std::chrono::seconds(10))) << "pass " << nPass;
+        ASSERT_TRUE(install.waitForLog("Application created\n")) << install.newestLog();
+        ASSERT_TRUE(waitUntil([&] { return switcher() != nullptr; }));
+    }
+    ASSERT_TRUE(PostMessageW(switcher(), WM_CLOSE, 0, 0));
+    EXPECT_EQ(program->waitForExit(10000), 0) << install.newestLog();
+}
+
 }  // namespace
 }  // namespace taskreel::test

@@ -3,7 +3,9 @@
 // the items were first built, each with the case that showed it.
 #include "PageFixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <cwchar>
 
 #include "config_app/ChoiceItem.h"
 #include "config_app/ColorItem.h"
@@ -484,5 +486,86 @@ TEST_P(EmptyLists, AreOnlyTheirAddRowAndStillWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, EmptyLists, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
+
+// Fault: every row of a list held a bitmap of its own from the page's start, and each row's
+// offset summed all rows above it, so thousands of names took hundreds of megabytes and a drag
+// over the list cost the square of its length.
+class LongLists : public RealPageTest {
+protected:
+    static constexpr int kNames = 3000;
+    void prepareSettings(Settings& settings) override {
+        RealPageTest::prepareSettings(settings);
+        for (int i = 0; i < kNames; ++i) {
+            wchar_t szName[32];
+            std::swprintf(szName, 32, L"window %05d", i);
+            settings.m_setExcludeWindows.insert(szName);
+            std::swprintf(szName, 32, L"program%05d.exe", i);
+            settings.m_mOnRemove[szName] = OnRemoveType::Close;
+        }
+    }
+    static size_t rowsWithBitmaps(const ChListItem& list) {
+        size_t n = 0;
+        for (const auto& pRow : list.rows()) n += pRow->m_hDC != nullptr;
+        return n;
+    }
+    // Rows of the screen, a screen above and a screen below, and the partly shown ones.
+    size_t bitmapBound(const ChListItem& list) const { return static_cast<size_t>(3 * S() / list.rows()[0]->m_nHeight + 6); }
+};
+
+TEST_P(LongLists, RowTopsAreTheSumsOfTheRowsAbove) {
+    for (int nBase : {kExcludeWindowsListId, kRemoveActionsListId}) {
+        const ChListItem& list = *m_pPage->list(nBase);
+        ASSERT_GE(list.rows().size(), static_cast<size_t>(kNames));
+        int nSum = 0;
+        size_t nWrong = 0;
+        for (size_t i = 0; i <= list.rows().size(); ++i) {
+            nWrong += list.rowTop(i) != nSum;
+            if (i < list.rows().size()) nSum += list.rows()[i]->m_nHeight;
+        }
+        EXPECT_EQ(nWrong, 0u) << nBase;
+        EXPECT_EQ(list.rowTop(list.rows().size() + 5), nSum) << "past the end: the add row's top";
+        EXPECT_EQ(list.m_nHeight, nSum + const_cast<ChListItem&>(list).addRow().m_nHeight) << nBase;
+    }
+}
+
+TEST_P(LongLists, OnlyRowsNearTheScreenHoldBitmapsAndTheyAnswerWhereTheyAreDrawn) {
+    Canvas canvas(W(), S());
+    for (auto [nBase, nItem] : {std::pair{kExcludeWindowsListId, kExcludeWindows}, std::pair{kRemoveActionsListId, kRemoveActions}}) {
+        ChListItem& list = *m_pPage->list(nBase);
+        EXPECT_LE(rowsWithBitmaps(list), bitmapBound(list)) << "after the page's start";
+        // A drag from the list's top to its end and back, a screen at a time.
+        const int nEnd = list.m_nHeight - S();
+        std::vector<int> anPositions;
+        for (int y = 0; y < nEnd; y += S()) anPositions.push_back(y);
+        for (int y = nEnd; y > 0; y -= S()) anPositions.push_back(y);
+        size_t nMost = 0;
+        for (int y : anPositions) {
+            m_pPage->setOffset(-(list.m_nTop + y));
+            RECT rcDirty{};
+            render(canvas, rcDirty);
+            const size_t nRow = static_cast<size_t>(std::upper_bound(list.rows().begin(), list.rows().end(), y,
+                                                                     [&](int v, const auto& pRow) { return v < pRow->m_nTop - list.m_nTop; }) -
+                                                    list.rows().begin() - 1);
+            ASSERT_NE(list.rows()[nRow]->m_hDC, nullptr) << "the row drawn at the screen's top, at " << y;
+            nMost = std::max(nMost, rowsWithBitmaps(list));
+        }
+        EXPECT_GT(nMost, 0u);
+        EXPECT_LE(nMost, bitmapBound(list)) << nBase;
+
+        // A delete button deep in the list deletes its own row.
+        const size_t nRow = list.rows().size() / 2;
+        const ChCtring sName = list.rows()[nRow]->m_sName;
+        m_pPage->setOffset(-(list.m_nTop + list.rowTop(nRow)));
+        RECT rcDirty{};
+        render(canvas, rcDirty);
+        const ChNameRow& row = *list.rows()[nRow];
+        tap(row.m_nButtonX + row.m_delete.width() / 2, row.m_nButtonY + row.m_delete.height() / 2);
+        EXPECT_FALSE(list.names().contains(sName)) << nBase;
+        EXPECT_EQ(list.rows().size(), static_cast<size_t>(kNames) + 1) << nBase;
+        EXPECT_EQ(capturedWidget(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, LongLists, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -195,8 +196,9 @@ std::vector<WindowNames> namesAtOnce(Display* display, const std::vector<Window>
 
 // Pings for many windows at once on the thread's watch connection: each window's ping goes out
 // when first asked for, and the first request also sends the pings of every window named at the
-// round's start, so that their answers come back together. answered() waits up to `timeoutMs`
-// for one window's answer, keeping the other answers that arrive meanwhile. One round at a time
+// round's start, so that their answers come back together. answered() waits for one window's
+// answer until `timeoutMs` after that window's ping went out (so a round of hung windows costs
+// one timeout, not one each), keeping the other answers that arrive meanwhile. One round at a time
 // per thread; pingAnswered must not be used on the thread while a round lasts.
 class PingRound {
 public:
@@ -207,11 +209,17 @@ public:
     bool answered(Window window, int timeoutMs);
 
 private:
+    struct SentPing {
+        Window window;
+        long stamp;
+        std::chrono::steady_clock::time_point sentAt;
+    };
     void start();
     void send(Window window);
+    const SentPing* sentPing(Window window) const;
     void take(Display* display);
     std::vector<Window> m_pending;
-    std::vector<std::pair<Window, long>> m_sent;
+    std::vector<SentPing> m_sent;
     std::vector<Window> m_answered;
     bool m_started = false;
     Connection* m_watch = nullptr;
