@@ -254,9 +254,14 @@ void ChConfigWindow::onDialogResult(int nId) {
     case kProcessPickerId:
         m_page.addPickedName(kProcessLists[(m_nPickerTargetList - 1) % 3], m_pProcessPicker->selectedName().c_str());
         break;
-    case kImagePickerId:
-        if (ChImageFileItem* pTarget = ChImageFileItem::pickerTarget()) pTarget->setFileName(m_pImagePicker->selectedName().c_str());
+    case kImagePickerId: {
+        // Cancel leaves the skin as it was: a user may open the picker only to look. Clearing the
+        // field (or typing "Off") is how a skin is turned off.
+        const std::wstring sPicked = m_pImagePicker->selectedName();
+        ChImageFileItem* pTarget = ChImageFileItem::pickerTarget();
+        if (pTarget != nullptr && !sPicked.empty()) pTarget->setFileName(sPicked.c_str());
         break;
+    }
     default: break;
     }
     returnToPage();

@@ -326,8 +326,9 @@ TEST_F(ConfigProgram, TurningTheDisplayWhileItIsInFrontTurnsItBack) {
 }
 
 // The image picker offers the images beside the program; a picked one becomes the skin's file
-// name, and cancel clears it (as designed: the user's way to turn a skin off).
-TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
+// name. Cancel changes nothing (a user may open the picker only to look); clearing the field is
+// how a skin is turned off.
+TEST_F(ConfigProgram, TheImagePickerSetsTheSkinFileNameAndCancelKeepsIt) {
     startDevice(480, 800, true, false);
     if (HasFatalFailure()) return;
     SwitcherInstall install("[Debug]\nLog = Off\n");
@@ -366,6 +367,16 @@ TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
     ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
     tap(finger, POINT{480 - m.m_nDialogButtonRightMargin - 10, m.m_nDialogButtonTop + 10});
     ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; }));
+    // The field still shows the name, and the next Apply keeps it.
+    const POINT field = layout.fieldCentre(2);
+    std::ofstream(install.folder() + "/Taskreel.ini.txt") << "[Debug]\nLog = Off\n";
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = sky.png\n") != std::string::npos; }))
+        << install.settingsText();
+    // Emptying the field turns the skin off: a tap at its right end, then a back space for every
+    // letter of the name (and a few more, which change nothing).
+    tap(finger, POINT{pBackSkin->m_nFieldX + pBackSkin->m_field.width() - 3, field.y});
+    for (int i = 0; i < 10; ++i) finger.key(XK_BackSpace);
     tap(finger, layout.barButton(kBarApply));
     EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = Off\n") != std::string::npos; }))
         << install.settingsText();
