@@ -26,11 +26,9 @@ constexpr int kIconResource = 101;
 // While the picture changes the switcher draws one frame per display refresh: the frame timer
 // ticks once per refresh, and only after every other waiting message.
 constexpr UINT_PTR kFrameTimer = 1;
-// While the wheel is shown and still no frame is drawn and the frame timer is stopped; this slow
-// timer then notices another application coming to the front, which the frame tick noticed
-// before each frame.
-constexpr UINT_PTR kForegroundTimer = 2;
-constexpr UINT kForegroundPeriod = 250;
+// While the wheel is shown and still no frame is drawn and the frame timer is stopped: the loop
+// sleeps until input or a change arrives. Another application coming to the front is such a
+// change: the device layer reports it as WM_WINDOWPOSCHANGED (checkForeground).
 // Frames go on until this many in a row found the picture still: the frame right after a change
 // may be one the wheel skips (the first after its clock was reset has no time step), and the
 // change must still be drawn.
@@ -228,8 +226,13 @@ void ChMainFrame::activate(bool bListFresh) {
 
 void ChMainFrame::checkForeground() {
     HWND hForeground = GetForegroundWindow();
+    const bool bWasActive = m_bActive;
     if (hForeground == m_hWnd && !m_bActive) onIdle(true);
     if (hForeground != m_hWnd && m_bActive) onIdle(false);
+    // The window manager's change arrives as a sent message, inside a GetMessageW that goes on
+    // waiting after it (with the frames paused nothing else may come for a long time): a posted
+    // message ends that wait, so the loop takes up its new phase at once.
+    if (m_bActive != bWasActive) PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }
 
 void ChMainFrame::resetOrientation() { setOrientation(DMDO_0); }
@@ -282,9 +285,6 @@ void ChMainFrame::runActivePhase() {
         bool bOwnTimer = msg.message == WM_TIMER && msg.hwnd == m_hWnd;
         if (bOwnTimer && msg.wParam == kFrameTimer) {
             onFrameTick();
-        } else if (bOwnTimer && msg.wParam == kForegroundTimer) {
-            if (renderLogOn()) trace(L"ChMainFrame::checkForeground still\n");
-            checkForeground();
         } else {
             DispatchMessageW(&msg);
             if (m_bActive && changesPicture(msg.message)) wakeFrames();
@@ -292,7 +292,6 @@ void ChMainFrame::runActivePhase() {
         if (!m_bActive || s_bRestart) break;
     }
     KillTimer(m_hWnd, kFrameTimer);
-    KillTimer(m_hWnd, kForegroundTimer);
 
     if (bHighPriority && !SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) && logOn())
         trace(L"ChMainFrame::run.SetThreadPriority NORMAL failed, GetLastError: %d\n", GetLastError());
@@ -328,7 +327,6 @@ void ChMainFrame::wakeFrames() {
     m_nStillFrames = 0;
     if (!m_bFramesPaused) return;
     m_bFramesPaused = false;
-    KillTimer(m_hWnd, kForegroundTimer);
     // The pause is no time step of the wheel: its clock goes on from now.
     if (s_pManager) s_pManager->resumeClock();
     SetTimer(m_hWnd, kFrameTimer, 0, nullptr);
@@ -338,7 +336,6 @@ void ChMainFrame::wakeFrames() {
 void ChMainFrame::pauseFrames() {
     m_bFramesPaused = true;
     KillTimer(m_hWnd, kFrameTimer);
-    SetTimer(m_hWnd, kForegroundTimer, kForegroundPeriod, nullptr);
     if (renderLogOn()) trace(L"ChMainFrame::frames pause, offset %d\n", s_pManager ? s_pManager->offset() : 0);
 }
 

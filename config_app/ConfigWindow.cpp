@@ -8,6 +8,7 @@
 #include "config_app/Geometry.h"
 #include "config_app/ImageFileItem.h"
 #include "config_app/ImagePicker.h"
+#include "config_app/MessageScreen.h"
 #include "config_app/NamePicker.h"
 #include "config_app/PageContents.h"
 #include "config_app/StartupTarget.h"
@@ -68,12 +69,13 @@ bool ChConfigWindow::createScreens() {
     m_pWindowPicker = std::make_unique<ChNamePicker>(kPickWindows);
     m_pProcessPicker = std::make_unique<ChNamePicker>(kPickProcesses);
     m_pImagePicker = std::make_unique<ChImagePicker>();
+    m_pMessage = std::make_unique<ChMessageScreen>();
     struct Dialog {
         ChDialogScreen* pDialog;
         int nId;
     };
     for (Dialog d : {Dialog{m_pWindowPicker.get(), kWindowPickerId}, Dialog{m_pProcessPicker.get(), kProcessPickerId},
-                     Dialog{m_pImagePicker.get(), kImagePickerId}}) {
+                     Dialog{m_pImagePicker.get(), kImagePickerId}, Dialog{m_pMessage.get(), kMessageId}}) {
         if (!d.pDialog->create()) return false;
         d.pDialog->m_nId = d.nId;
         d.pDialog->m_pOwner = this;
@@ -124,6 +126,7 @@ void ChConfigWindow::shutDown() {
     m_pWindowPicker.reset();
     m_pProcessPicker.reset();
     m_pImagePicker.reset();
+    m_pMessage.reset();
     if (m_hOffscreenDC != nullptr) {
         SelectObject(m_hOffscreenDC, m_hOldOffscreen);
         DeleteDC(m_hOffscreenDC);
@@ -238,7 +241,8 @@ void ChConfigWindow::onNotify(int nId) {
     case kColorChooserId:
     case kWindowPickerId:
     case kProcessPickerId:
-    case kImagePickerId: onDialogResult(nId); return;
+    case kImagePickerId:
+    case kMessageId: onDialogResult(nId); return;
     default: return;
     }
 }
@@ -250,9 +254,14 @@ void ChConfigWindow::onDialogResult(int nId) {
     case kProcessPickerId:
         m_page.addPickedName(kProcessLists[(m_nPickerTargetList - 1) % 3], m_pProcessPicker->selectedName().c_str());
         break;
-    case kImagePickerId:
-        if (ChImageFileItem* pTarget = ChImageFileItem::pickerTarget()) pTarget->setFileName(m_pImagePicker->selectedName().c_str());
+    case kImagePickerId: {
+        // Cancel leaves the skin as it was: a user may open the picker only to look. Clearing the
+        // field (or typing "Off") is how a skin is turned off.
+        const std::wstring sPicked = m_pImagePicker->selectedName();
+        ChImageFileItem* pTarget = ChImageFileItem::pickerTarget();
+        if (pTarget != nullptr && !sPicked.empty()) pTarget->setFileName(sPicked.c_str());
         break;
+    }
     default: break;
     }
     returnToPage();
@@ -260,9 +269,20 @@ void ChConfigWindow::onDialogResult(int nId) {
 
 void ChConfigWindow::apply() {
     m_pSettings->toSections();
-    m_pSettings->writeFile();
-    updateStartupShortcut(m_pSettings->m_bAutoStartUp);
+    // Nothing that was not saved is applied: the page keeps every edit for another try, and the
+    // switcher goes on with the settings it has.
+    if (!m_pSettings->writeFile()) {
+        showMessage(kNotSavedMessage);
+        return;
+    }
+    const bool bShortcut = updateStartupShortcut(m_pSettings->m_bAutoStartUp);
     if (HWND hSwitcher = FindWindowW(L"TaskreelClass", L"Taskreel")) PostMessageW(hSwitcher, UM_RESTART, 0, 0);
+    if (!bShortcut) showMessage(kShortcutNotUpdatedMessage);
+}
+
+void ChConfigWindow::showMessage(const std::wstring& sMessage) {
+    m_pMessage->setMessage(sMessage);
+    openDialog(m_pMessage.get());
 }
 
 void ChConfigWindow::defaults() {

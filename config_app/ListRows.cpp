@@ -157,6 +157,7 @@ ChAddRow::ChAddRow(int nAddId, int nPickId, ChListener* pList, ChWidget* pListWi
       m_pick(nPickId, s_geometry.m_metrics.m_nPickImage, s_geometry.m_metrics.m_nPickPressedImage, pList) {
     const ChMetrics& m = s_geometry.m_metrics;
     m_field.m_pOwner = pListWidget;
+    m_field.m_pDrawnIn = this;
     m_nHeight = m_field.height() + 2 * m.m_nAddRowPadding;
     m_nFieldX = m.m_nTextLeftMargin;
     m_nFieldY = m.m_nAddRowPadding;

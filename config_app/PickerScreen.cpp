@@ -84,7 +84,8 @@ void ChPickerScreen::onStylus(int nKind, int x, int y) {
     case kStylusDown:
         m_bDragging = true;
         m_nTotalMove = 0;
-        setSelection(entryAt(x, y));
+        // Rows scrolled under the title bar or the bottom edge are not there for the user.
+        setSelection(y >= contentTop() && y < contentTop() + contentHeight() ? entryAt(x, y) : -1);
         if (m_bFlinging) stopTicking();
         m_bFlinging = m_bFlingStarted = false;
         m_nDragDistance = m_nDragTime = 0;

@@ -372,7 +372,9 @@ void ChSettingsPage::ensureFocusedFieldVisible() {
     if (pField == nullptr || pField->m_pOwner == nullptr) return;
     const int S = s_geometry.m_nScreenHeight;
     const int H = m_nTotalHeight;
-    int nBottom = pField->m_pOwner->m_nTop + m_nOffset + pField->m_rcLastDrawn.bottom;
+    // Rows of a list carry their page position as their top, as items do.
+    const ChWidget* pDrawnIn = pField->m_pDrawnIn != nullptr ? pField->m_pDrawnIn : pField->m_pOwner;
+    int nBottom = pDrawnIn->m_nTop + m_nOffset + pField->m_rcLastDrawn.bottom;
     if (nBottom > S) nBottom -= H;
     const int nPanelTop =
         s_pInputPanel != nullptr ? s_pInputPanel->inputPanelTop() : S - s_geometry.m_nBottomBarHeight;

@@ -13,8 +13,14 @@ ChCtring switcherPathFrom(const ChCtring& sOwnPath) {
     return ChCtring(szPath, static_cast<size_t>(szAt - szPath)) + L".exe";
 }
 
-void updateStartupShortcut(bool bAutoStartUp) {
+bool updateStartupShortcut(bool bAutoStartUp) {
     wchar_t szPath[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    syncStartupShortcut(switcherPathFrom(szPath), bAutoStartUp, [](const ChCtring&) {});
+    switch (syncStartupShortcut(switcherPathFrom(szPath), bAutoStartUp, [](const ChCtring&) {})) {
+    case ShortcutSync::InStep: return true;
+    // Without a Startup folder there is no shortcut to remove, but none can be made either.
+    case ShortcutSync::NoStartupFolder: return !bAutoStartUp;
+    case ShortcutSync::Failed: return false;
+    }
+    return false;
 }

@@ -9,5 +9,6 @@
 ChCtring switcherPathFrom(const ChCtring& sOwnPath);
 
 // Creates or deletes the shortcut as StartUp/AutoStartUp (`bAutoStartUp`) says, for the switcher
-// beside this program. The settings program keeps no report log, so the steps are not written down.
-void updateStartupShortcut(bool bAutoStartUp);
+// beside this program. The settings program keeps no report log, so the steps are not written down;
+// false when the shortcut could not be brought in step (the user is told).
+bool updateStartupShortcut(bool bAutoStartUp);

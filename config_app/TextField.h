@@ -74,6 +74,9 @@ public:
     int height() const { return m_background.m_nHeight; }
 
     ChWidget* m_pOwner = nullptr;
+    // The widget whose bitmap the field is drawn into (m_rcLastDrawn is in its coordinates), when
+    // that is not the owner: a list's add row, whose list owns the field.
+    ChWidget* m_pDrawnIn = nullptr;
     ChTextChangedListener* m_pChangedListener = nullptr;
     ChImage m_background;
     bool m_bDirty = true;

@@ -24,6 +24,10 @@ public:
     bool makeCurrent() override;
     void clearCurrent() override;
     void destroy() override { destroyD3D(); }
+    // How long the device thread's start and creation are awaited together, after its first
+    // 100 ms; tests of a driver that hangs shorten it.
+    static constexpr DWORD kDeviceCreateTimeoutMs = 10000;
+    void setDeviceCreateTimeout(DWORD dwMs) { m_dwDeviceCreateTimeoutMs = dwMs; }
 
     HDC acquireCaptureDC() override;
     void releaseCaptureDC(HDC hDC) override;
@@ -69,8 +73,14 @@ private:
     // Set by the device thread once it holds the mutex, so that a thread that starts late is
     // still waited for.
     HANDLE m_hDeviceStarted = nullptr;
+    DWORD m_dwDeviceCreateTimeoutMs = kDeviceCreateTimeoutMs;
     int m_nMaxTextureSize = 0;
     // The back-colour quad; it exists only when Render/BackColor has alpha.
     IDirect3DMobileVertexBuffer* m_pBackVertexBuffer = nullptr;
     IDirect3DMobileIndexBuffer* m_pBackIndexBuffer = nullptr;
 };
+
+// Waits for a device thread that sets hStarted once it holds hDeviceMutex, and then for the
+// mutex itself (the end of the creation), both within dwTimeoutMs together. True when the mutex
+// was taken (the caller then holds it).
+bool awaitDeviceThread(HANDLE hStarted, HANDLE hDeviceMutex, DWORD dwTimeoutMs);

@@ -10,10 +10,8 @@
 
 namespace {
 
-// The device thread is given this long to start before its creation is awaited, and the
-// creation this long to finish.
+// The device thread is given this long to start before its creation is awaited.
 constexpr DWORD kDeviceThreadStartMs = 100;
-constexpr DWORD kDeviceCreateTimeoutMs = 10000;
 
 bool logOn() { return s_pSettings->m_bLog; }
 
@@ -28,6 +26,14 @@ void logResult(const wchar_t* szText, HRESULT hResult) {
 D3DMPOOL texturePool() { return s_bVideoMemTextures ? D3DMPOOL_VIDEOMEM : D3DMPOOL_SYSTEMMEM; }
 
 }  // namespace
+
+bool awaitDeviceThread(HANDLE hStarted, HANDLE hDeviceMutex, DWORD dwTimeoutMs) {
+    const DWORD dwWaitStart = GetTickCount();
+    if (WaitForSingleObject(hStarted, dwTimeoutMs) != WAIT_OBJECT_0) return false;
+    const DWORD dwWaited = GetTickCount() - dwWaitStart;
+    const DWORD dwLeft = dwWaited < dwTimeoutMs ? dwTimeoutMs - dwWaited : 0;
+    return WaitForSingleObject(hDeviceMutex, dwLeft) == WAIT_OBJECT_0;
+}
 
 bool ChD3DMobileBackEnd::createMain3D() {
     m_hDeviceMutex = CreateMutexW(nullptr, FALSE, nullptr);
@@ -62,16 +68,20 @@ bool ChD3DMobileBackEnd::createMain3D() {
 
 // The main thread waits for the device thread, which holds the device mutex for the whole of its
 // creation. The thread is given 100 ms to take the mutex; one that starts later (a loaded
-// machine) is still awaited within the same time-out rather than taken for a finished creation
-// that made nothing, which would fail the pass and leave the thread to create a device for a
-// frame that has given up.
+// machine) is still awaited rather than taken for a finished creation that made nothing, which
+// would fail the pass and leave the thread to create a device for a frame that has given up. Its
+// start and its creation share one time-out, so a driver that hangs is given up after about
+// 10.1 s however late the thread started.
 bool ChD3DMobileBackEnd::createDeviceOnThread() {
     m_hDeviceStarted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_hDeviceThread = CreateThread(nullptr, 0, deviceThreadProc, this, 0, nullptr);
+    if (m_hDeviceThread == nullptr) {
+        // Nothing will ever take the mutex: waiting would only delay the same failure.
+        if (logOn()) trace(L"D3D Device Creation Thread could not be started, GetLastError: %d\n", static_cast<int>(GetLastError()));
+        return false;
+    }
     Sleep(kDeviceThreadStartMs);
-    bool bAcquired = WaitForSingleObject(m_hDeviceStarted, kDeviceCreateTimeoutMs) == WAIT_OBJECT_0 &&
-                     WaitForSingleObject(m_hDeviceMutex, kDeviceCreateTimeoutMs) == WAIT_OBJECT_0;
-    if (!bAcquired) {
+    if (!awaitDeviceThread(m_hDeviceStarted, m_hDeviceMutex, m_dwDeviceCreateTimeoutMs)) {
         OutputDebugStringW(L"Device create thread stuck. Exit.\n");
         log(L"D3D Device Creation Thread timeout, exit\n");
         TerminateThread(m_hDeviceThread, 0);

@@ -6,15 +6,6 @@ namespace gles {
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-void convertToTexels(const uint16_t* pPixels, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth) {
-    int nStride = dibRowStride(nImageWidth);
-    for (int nRow = 0; nRow < nImageHeight; ++nRow) {
-        const uint16_t* pSource = pPixels + static_cast<long>(nRow) * nStride;
-        uint16_t* pTarget = pTexels + static_cast<long>(nRow) * nTextureWidth;
-        for (int nColumn = 0; nColumn < nImageWidth; ++nColumn) pTarget[nColumn] = texelOf(pSource[nColumn]);
-    }
-}
-
 void placeTexels(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth) {
     int nStride = dibRowStride(nImageWidth);
     size_t nRowBytes = static_cast<size_t>(nImageWidth) * sizeof(uint16_t);

@@ -1,4 +1,4 @@
-// The arithmetic of the OpenGL ES back end, apart from any GL call: screenshots turned into
+// The arithmetic of the OpenGL ES back end, apart from any GL call: screenshots placed in
 // texels, a task's quad in normalised device coordinates with its texture coordinates, and the
 // back-colour quad. Pure functions, so that each rule can be checked without a display.
 #pragma once
@@ -7,10 +7,6 @@
 
 namespace gles {
 
-// One 16-bit DIB pixel (bit 15 ignored, then 5 bits each of red, green and blue) as an R5G6B5
-// texel: red and green move up one bit, and green gets a zero low bit.
-inline uint16_t texelOf(uint16_t nPixel) { return static_cast<uint16_t>(((nPixel >> 5) << 6) | (nPixel & 0x1F)); }
-
 // The row stride, in pixels, of a 16-bit DIB of that width: rows are aligned to 4 bytes.
 inline int dibRowStride(int nImageWidth) { return (nImageWidth + 1) & ~1; }
 
@@ -18,11 +14,6 @@ inline int dibRowStride(int nImageWidth) { return (nImageWidth + 1) & ~1; }
 // texels of a texture nTextureWidth texels wide, row for row: the image is already in the texels'
 // form, so this is what a sub-image upload of it gives. Texels outside the image are left as they are.
 void placeTexels(const uint16_t* pImage, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth);
-
-// Converts a bottom-up 16-bit image of nImageWidth x nImageHeight into the texels of a texture
-// nTextureWidth texels wide, row for row, so that the texture's first row is the picture's bottom
-// row. Texels outside the image are left as they are.
-void convertToTexels(const uint16_t* pPixels, int nImageWidth, int nImageHeight, uint16_t* pTexels, int nTextureWidth);
 
 // The four corners (x, y, z, w) of a task's quad centred at (nX, nY) screen pixels (y down) with
 // the given scale of the screen, in normalised device coordinates (y up): bottom-left,

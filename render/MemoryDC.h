@@ -23,7 +23,7 @@ public:
     bool createDC();
     // A device-dependent bitmap of that size and depth; not selected yet.
     bool createBitmap(int nWidth, int nHeight, int nBitsPerPixel);
-    // A 16-bit bottom-up X1R5G5B5 DIB section of that size (placeholders); its pixels are bits().
+    // A 16-bit bottom-up X1R5G5B5 DIB section of that size; its pixels are bits().
     bool createDib(int nWidth, int nHeight);
     // A 16-bit bottom-up DIB section in R5G6B5, the form of the OpenGL ES textures (and of a
     // 16-bit display), so a capture lands in it by plain row copies and is uploaded as it is.

@@ -60,10 +60,11 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     checkGL(L"ChWindowTask::createOpenGL:glGenTextures failed, glGetError: %d\n");
     bool bResult = true;
     if (task.hWnd) {
-        // The placeholder picture, drawn with GDI into a screenshot-shaped DIB and uploaded.
+        // The placeholder picture, drawn with GDI into a screenshot-shaped DIB in the texels' own
+        // form, as screenshots are taken: a colour comes out the same from either.
         ChMemoryDC placeholder;
         placeholder.createDC();
-        if (!placeholder.createDib(imageWidth(), imageHeight())) {
+        if (!placeholder.createTexelDib(imageWidth(), imageHeight())) {
             if (logOn()) trace(L"ChWindowTask::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());
             bResult = false;
         } else {
@@ -82,8 +83,8 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     return bResult;
 }
 
-// The caller holds the context. The placeholder, converted to texels.
-bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) { return specifyWholeTexture(pPixels, gles::convertToTexels); }
+// The caller holds the context. The placeholder, already in texels.
+bool ChOpenGLPicture::updateGLFromMemory(const WORD* pPixels) { return specifyWholeTexture(pPixels, gles::placeTexels); }
 
 // The caller holds the context. The whole texture is uploaded, the picture placed in its
 // lower-left part by `placeInTexels` (bottom row first); the rest stays zero, and later

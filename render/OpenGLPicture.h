@@ -1,6 +1,6 @@
 // A task's picture under the OpenGL ES back end: one texture for the picture's life, made from the
-// placeholder (a bottom-up 16-bit DIB converted to R5G6B5 texels), into which every screenshot,
-// taken straight in R5G6B5, is uploaded as a sub-image; drawn as a quad in normalised device
+// placeholder (drawn into a bottom-up R5G6B5 DIB, the texels' own form), into which every
+// screenshot, taken straight in R5G6B5 too, is uploaded as a sub-image; drawn as a quad in normalised device
 // coordinates with the task's alpha.
 #pragma once
 
@@ -23,8 +23,8 @@ public:
     void updateFromCapture() override;
     void updateTexture(HWND hWnd) override { updateGLTexture(hWnd); }
 
-    // The picture from a bottom-up X1R5G5B5 image of the screenshot size, converted into a whole
-    // texture (the caller holds the context).
+    // The picture from a bottom-up R5G6B5 image of the screenshot size, as a whole texture (the
+    // caller holds the context).
     bool updateGLFromMemory(const WORD* pPixels);
     // A screenshot: a bottom-up R5G6B5 image of the screenshot size (ChMemoryDC::createTexelDib)
     // into the texture as it is (bracketed here).

@@ -34,22 +34,31 @@ bool shortcutExists(const ChCtring& sPath) {
     return true;
 }
 
-void deleteShortcut(const ChCtring& sPath, const LogSink& log) {
+bool deleteShortcut(const ChCtring& sPath, const LogSink& log) {
     log(ChCtring::format(L"Deleting startup file...\n"));
     BOOL bDeleted = DeleteFileW(sPath.c_str());
     log(ChCtring::format(L"DeleteFile %s, %s, GetLastError: %d\n", sPath.c_str(), bDeleted ? L"OK" : L"failure", GetLastError()));
+    return bDeleted != FALSE;
 }
 
-void writeShortcut(const ChCtring& sPath, const ChCtring& sTargetPath, const LogSink& log) {
+bool writeShortcut(const ChCtring& sPath, const ChCtring& sTargetPath, const LogSink& log) {
     log(ChCtring::format(L"Writing startup file...\n"));
     FILE* pFile = _wfopen(sPath.c_str(), L"wt");
     if (pFile == nullptr) {
         log(ChCtring::format(L"Can't open startup file %s for writing\n", sPath.c_str()));
-        return;
+        return false;
     }
-    _fwprintf(pFile, L"%s", startupShortcutText(sTargetPath).c_str());
-    std::fclose(pFile);
+    const bool bWritten = _fwprintf(pFile, L"%s", startupShortcutText(sTargetPath).c_str()) >= 0;
+    // A full disk shows itself only when the buffered text reaches the file.
+    const bool bClosed = std::fclose(pFile) == 0;
+    if (!bWritten || !bClosed) {
+        // A part of a shortcut would stay for good: an existing shortcut is never rewritten.
+        DeleteFileW(sPath.c_str());
+        log(ChCtring::format(L"Can't write startup file %s\n", sPath.c_str()));
+        return false;
+    }
     log(ChCtring::format(L"Startup file written.\n"));
+    return true;
 }
 
 }  // namespace
@@ -59,17 +68,18 @@ ChCtring startupShortcutText(const ChCtring& sTargetPath) {
     return ChCtring::format(L"%d%s", static_cast<int>(sText.length()), sText.c_str());
 }
 
-bool syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log) {
+ShortcutSync syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log) {
     wchar_t szFolder[MAX_PATH] = L"";
     if (!SHGetSpecialFolderPath(nullptr, szFolder, CSIDL_STARTUP, FALSE) || szFolder[0] == 0) {
         log(ChCtring::format(L"Can't get startup folder path\n"));
-        return false;
+        return ShortcutSync::NoStartupFolder;
     }
     log(ChCtring::format(L"Startup folder: %s\n", szFolder));
     ChCtring sPath = ChCtring(szFolder) + L"\\Taskreel.lnk";
     bool bExists = shortcutExists(sPath);
     log(ChCtring::format(L"%s %s.\n", sPath.c_str(), bExists ? L"exists" : L"does not exist"));
-    if (!bAutoStartUp && bExists) deleteShortcut(sPath, log);
-    if (bAutoStartUp && !bExists) writeShortcut(sPath, sTargetPath, log);
-    return true;
+    bool bInStep = true;
+    if (!bAutoStartUp && bExists) bInStep = deleteShortcut(sPath, log);
+    if (bAutoStartUp && !bExists) bInStep = writeShortcut(sPath, sTargetPath, log);
+    return bInStep ? ShortcutSync::InStep : ShortcutSync::Failed;
 }

@@ -10,7 +10,10 @@
 // number, "#", the quoted path and " -hidden -startup", with no line break.
 ChCtring startupShortcutText(const ChCtring& sTargetPath);
 
+// What became of the shortcut: the Startup folder could not be found (nothing was done then),
+// the shortcut is in step with the setting, or creating or deleting it failed.
+enum class ShortcutSync { NoStartupFolder, InStep, Failed };
+
 // Checks the shortcut and creates or deletes it as StartUp/AutoStartUp (`bAutoStartUp`) says,
-// handing a line for each step to `log`. Returns false when the Startup folder could not be found
-// (nothing was done then).
-bool syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log);
+// handing a line for each step to `log`.
+ShortcutSync syncStartupShortcut(const ChCtring& sTargetPath, bool bAutoStartUp, const LogSink& log);

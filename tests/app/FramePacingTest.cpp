@@ -1,6 +1,7 @@
 // The switcher draws frames only while its picture changes: shown and still it draws none and
 // sleeps, a stroke of the stylus wakes it, the wheel lands exactly on a slot before the frames
-// stop again, and another application coming to the front still hides it.
+// stop again, and another application coming to the front hides it and ends the active phase at
+// once (the loop wakes on the window manager's change, it does not poll for it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,17 +67,15 @@ TEST_F(FramePacingTest, AStillWheelDrawsNoFramesAndAStrokeLandsItOnTheNextSlot) 
     ASSERT_NE(paused, std::string::npos) << install.newestLog();
     EXPECT_EQ((offset - kMiddle) % kPitch, 0) << offset;  // the activation's zoom ended on a slot
 
-    // Paused, the loop still runs: its slow foreground check comes every quarter second. Two of
-    // them after the pause bound the wait, and no frame may have been drawn in between.
-    ASSERT_TRUE(waitUntil([&] { return countFrom(install.newestLog(), kStillCheck, paused) >= 2; }))
-        << install.newestLog().substr(paused);
-    EXPECT_EQ(countFrom(install.newestLog(), kFrame, paused), 0) << install.newestLog().substr(paused);
-
     // A short quick stroke upwards flicks the wheel one slot on; the frames resume, snap it
-    // exactly onto that slot, and pause again.
+    // exactly onto that slot, and pause again. Until the stroke the paused loop slept: no frame
+    // and no check of its own came between the pause and the resumption.
     size_t before = install.newestLog().size();
     m_stylus.drag(240, 500, 240, 440, 6, 15000);
     ASSERT_TRUE(install.waitForLog("ChMainFrame::frames resume\n")) << install.newestLog().substr(before);
+    const std::string whilePaused = install.newestLog().substr(paused, install.newestLog().find("ChMainFrame::frames resume\n", paused) - paused);
+    EXPECT_EQ(countFrom(whilePaused, kFrame, 0), 0) << whilePaused;
+    EXPECT_EQ(countFrom(whilePaused, kStillCheck, 0), 0) << whilePaused;
     int landed = 0;
     size_t pausedAgain = waitForPause(install, before, landed);
     ASSERT_NE(pausedAgain, std::string::npos) << install.newestLog().substr(before);
@@ -98,7 +97,14 @@ TEST_F(FramePacingTest, AnotherApplicationInFrontHidesTheStillSwitcher) {
     ASSERT_TRUE(bringToFront(xlogo));
     EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog().substr(paused);
     EXPECT_TRUE(install.waitForLog("### Deactivated\n"));
-    EXPECT_EQ(countFrom(install.newestLog(), kFrame, paused), 0);
+    const std::string log = install.newestLog();
+    EXPECT_EQ(countFrom(log, kFrame, paused), 0);
+    // The loop left its active phase on the window manager's change itself, not on a later poll
+    // of the foreground (which CloseOnDeactivate and HideWhileInactive would wait for).
+    const size_t hidden = log.find("ChMainFrame::onIdle.hiding end\n", paused);
+    const size_t deactivated = log.find("### Deactivated\n", paused);
+    ASSERT_LT(hidden, deactivated) << log.substr(paused);
+    EXPECT_EQ(countFrom(log.substr(paused, deactivated - paused), kStillCheck, 0), 0) << log.substr(paused);
     EXPECT_TRUE(program->running());
 }
 

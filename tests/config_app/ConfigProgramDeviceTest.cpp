@@ -10,61 +10,15 @@
 #include <fstream>
 #include <set>
 
-#include "app/SwitcherInstall.h"
-#include "PageFixture.h"
-#include "config_app/ButtonBar.h"
-#include "config_app/NamePicker.h"
-#include "config_app/SettingsPage.h"
 #include "config_app/HeaderItems.h"
-#include "config_app/ImageFileItem.h"
 #include "config_app/ListItem.h"
-#include "config_app/SwitchItem.h"
-#include "device/shell.h"
-#include "device/user.h"
-#include "settings/Config.h"
-#include "support/DeviceApplications.h"
-#include "support/DeviceSession.h"
-#include "support/Foreground.h"
-#include "support/LayerHelpers.h"
-#include "support/ProcessTable.h"
-#include "ConfigLayout.h"
-// Xlib's macros (None, Bool) would clash with the names above: it comes last.
-#include "DeviceHelpers.h"
+#include "config_app/NamePicker.h"
+// The fixture includes Xlib, whose macros would clash with the names above: it comes last.
+#include "ProgramFixture.h"
 
 using namespace taskreel::test;
 
 namespace {
-
-const char* const kSwitcherSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
-
-class ConfigProgram : public testing::Test {
-protected:
-    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
-        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
-        ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
-        // The applications placed by the window manager, so that none takes the foreground later.
-        if (bShell && bApps) {
-            ASSERT_TRUE(waitForDeviceApplications());
-        }
-    }
-    void TearDown() override { m_pSession.reset(); }
-    std::string startupShortcut() const { return m_pSession->startupDir() + "/Taskreel.lnk"; }
-    // Starts the settings program from the install's folder and waits for its window.
-    std::unique_ptr<ChildProcess> startConfig(const SwitcherInstall& install) {
-        std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
-        auto program = std::make_unique<ChildProcess>(install.folder() + "/TaskreelConfig", std::vector<std::string>{},
-                                                      install.folder() + "/config-output.txt");
-        EXPECT_TRUE(waitUntil([] { return configWindow() != nullptr && GetForegroundWindow() == configWindow(); },
-                              std::chrono::seconds(10)));
-        return program;
-    }
-    void tap(Finger& finger, POINT pt) {
-        finger.move(pt.x, pt.y);
-        finger.button(true);
-        finger.button(false);
-    }
-    std::unique_ptr<DeviceSession> m_pSession;
-};
 
 TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     startDevice(480, 800, true, false);
@@ -190,26 +144,6 @@ TEST_F(ConfigProgram, ThePickersListTheDevicesWindowsAndPrograms) {
     EXPECT_EQ(windowNames.count(L"Panel 0"), 0u) << "the task bar is not a full-screen window";
 }
 
-// Viewable windows that the window manager does not manage, exactly covering rc.
-int unmanagedWindowsAt(const RECT& rc) {
-    Display* pDisplay = XOpenDisplay(nullptr);
-    if (pDisplay == nullptr) return -1;
-    Window root = 0, parent = 0;
-    Window* pChildren = nullptr;
-    unsigned int nChildren = 0;
-    int nFound = 0;
-    if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &root, &parent, &pChildren, &nChildren)) {
-        for (unsigned int i = 0; i < nChildren; ++i) {
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(pDisplay, pChildren[i], &attributes)) continue;
-            nFound += attributes.override_redirect && attributes.map_state == IsViewable && attributes.x == rc.left &&
-                      attributes.y == rc.top && attributes.width == rc.right - rc.left && attributes.height == rc.bottom - rc.top;
-        }
-        XFree(pChildren);
-    }
-    XCloseDisplay(pDisplay);
-    return nFound;
-}
 
 class InputPanelPlacement : public ConfigProgram, public testing::WithParamInterface<PageSize> {};
 
@@ -396,8 +330,9 @@ TEST_F(ConfigProgram, TurningTheDisplayWhileItIsInFrontTurnsItBack) {
 }
 
 // The image picker offers the images beside the program; a picked one becomes the skin's file
-// name, and cancel clears it (as designed: the user's way to turn a skin off).
-TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
+// name. Cancel changes nothing (a user may open the picker only to look); clearing the field is
+// how a skin is turned off.
+TEST_F(ConfigProgram, TheImagePickerSetsTheSkinFileNameAndCancelKeepsIt) {
     startDevice(480, 800, true, false);
     if (HasFatalFailure()) return;
     SwitcherInstall install("[Debug]\nLog = Off\n");
@@ -436,6 +371,16 @@ TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
     ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) != pageTop; }));
     tap(finger, POINT{480 - m.m_nDialogButtonRightMargin - 10, m.m_nDialogButtonTop + 10});
     ASSERT_TRUE(waitUntil([&] { return pixel(240, 10) == pageTop; }));
+    // The field still shows the name, and the next Apply keeps it.
+    const POINT field = layout.fieldCentre(2);
+    std::ofstream(install.folder() + "/Taskreel.ini.txt") << "[Debug]\nLog = Off\n";
+    tap(finger, layout.barButton(kBarApply));
+    EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = sky.png\n") != std::string::npos; }))
+        << install.settingsText();
+    // Emptying the field turns the skin off: a tap at its right end, then a back space for every
+    // letter of the name (and a few more, which change nothing).
+    tap(finger, POINT{pBackSkin->m_nFieldX + pBackSkin->m_field.width() - 3, field.y});
+    for (int i = 0; i < 10; ++i) finger.key(XK_BackSpace);
     tap(finger, layout.barButton(kBarApply));
     EXPECT_TRUE(waitUntil([&] { return install.settingsText().find("BackSkin = Off\n") != std::string::npos; }))
         << install.settingsText();

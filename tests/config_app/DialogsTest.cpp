@@ -3,6 +3,7 @@
 // pickers' animations ending with the dialog; plus the switcher's path for the start-up shortcut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -280,8 +281,11 @@ TEST_P(ImagePickerTest, EndingThePickerEndsItsAnimations) {
     ASSERT_TRUE(m_picker.isFlinging());
     FakeClock::s_dSeconds += 0.016;
     m_picker.onTimer();
+    // The tap goes to the part of the first cell that is still in the list area.
     const int nScroll = m_picker.scroll();
-    tap(m_picker, x, m_picker.contentTop() + nScroll + 5);
+    const int yTap = std::max(m_picker.contentTop() + nScroll + 5, m_picker.contentTop() + 1);
+    ASSERT_LT(yTap, m_picker.contentTop() + nScroll + s_geometry.m_metrics.m_nImagePickerCell) << "the first cell is in view";
+    tap(m_picker, x, yTap);
     EXPECT_EQ(m_owner.m_asPicked.back(), L"a.jpg");
     EXPECT_FALSE(m_picker.isFlinging());
     EXPECT_FALSE(m_picker.isBouncing());

@@ -25,10 +25,25 @@
 namespace taskreel::test {
 namespace {
 
+// An 8x8 white picture, 24 bits per pixel, for a skin that makes placeholders white.
+void writeWhiteBitmap(const std::string& path) {
+    const int kSide = 8, kRowBytes = kSide * 3, kPixelBytes = kRowBytes * kSide;
+    auto le = [](std::ofstream& out, uint32_t value, int nBytes) {
+        for (int i = 0; i < nBytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::ofstream out(path, std::ios::binary);
+    out.put('B'), out.put('M');
+    le(out, 54 + kPixelBytes, 4), le(out, 0, 4), le(out, 54, 4);
+    le(out, 40, 4), le(out, kSide, 4), le(out, kSide, 4), le(out, 1, 2), le(out, 24, 2), le(out, 0, 4), le(out, kPixelBytes, 4);
+    le(out, 2835, 4), le(out, 2835, 4), le(out, 0, 4), le(out, 0, 4);
+    for (int i = 0; i < kPixelBytes; ++i) out.put(static_cast<char>(0xFF));
+}
+
 // What the screen shows once the switcher has zoomed out, with the given back end. Each switcher
 // is called up over the calculator, so that the frames to compare show the same captured screen
 // (the window manager brings some other application in front when a switcher ends).
-std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n") {
+std::vector<Pixel> switcherFrame(const std::string& render, const std::string& renderSettings = "Opacity = 100\n",
+                                 const std::string& configSettings = "") {
     HWND calculator = FindWindowW(nullptr, L"Calculator");
     if (!bringToFront(calculator)) return {};
     char pattern[] = "/tmp/gl-frame-XXXXXX";
@@ -36,7 +51,8 @@ std::vector<Pixel> switcherFrame(const std::string& render, const std::string& r
     std::string folder = pattern;
     std::system(("cp '" TASKREEL_BINARY "' '" + folder + "/Taskreel'").c_str());
     std::system(("cp '" GLES_LIBRARY "' '" + folder + "/'").c_str());
-    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n[Render]\n" << renderSettings;
+    writeWhiteBitmap(folder + "/white.bmp");
+    std::ofstream(folder + "/Taskreel.ini.txt") << "[Config]\nRender = " << render << "\n" << configSettings << "[Render]\n" << renderSettings;
     std::vector<Pixel> pixels;
     {
         ChildProcess switcher(folder + "/Taskreel", {});
@@ -80,6 +96,23 @@ TEST(GlFrame, MatchesTheGdiFrameWhereBothDrawOpaque) {
     size_t agreeing = 0;
     for (size_t i = 0; i < gl.size(); ++i) agreeing += gl[i].isNear(gdi[i].r, gdi[i].g, gdi[i].b, 24);
     EXPECT_GT(static_cast<double>(agreeing) / static_cast<double>(gl.size()), 0.98) << agreeing << " of " << gl.size() << " pixels agree";
+}
+
+// A placeholder and a screenshot of the same colour look the same on the wheel: the placeholders
+// (here drawn on a white screen skin) reach their textures in the screenshots' own R5G6B5 form, so
+// white stays white instead of losing green's lowest bit (a greenish 255, 251, 255).
+TEST(GlFrame, APlaceholderOnAWhiteSkinIsPureWhite) {
+    DeviceSession device;
+    ASSERT_TRUE(device.started()) << device.output();
+    ASSERT_TRUE(waitForDeviceApplications());
+    std::vector<Pixel> gl = switcherFrame("OpenGL", "Opacity = 100\n", "ScreenSkin = white.bmp\nScreenSkinOpacity = 100\n");
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_EQ(gl.size(), static_cast<size_t>(width) * GetSystemMetrics(SM_CYSCREEN));
+    // The neighbours' placeholders, away from their labels and icons (see the frame above).
+    for (POINT probe : {POINT{400, 780}, POINT{60, 30}, POINT{420, 790}}) {
+        const Pixel p = gl[static_cast<size_t>(probe.y) * width + probe.x];
+        EXPECT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "(" << probe.x << ", " << probe.y << ") is " << p.r << "," << p.g << "," << p.b;
+    }
 }
 
 // The same wheel through the software Direct3D Mobile device: textures modulated by the vertex

@@ -1,6 +1,5 @@
-// The OpenGL ES back end's arithmetic: screenshot pixels to texels, the texel layout of a
-// screenshot in its texture, quad corners in normalised device coordinates, texture coordinates
-// and the back-colour quad.
+// The OpenGL ES back end's arithmetic: the rows of a DIB, quad corners in normalised device
+// coordinates, texture coordinates and the back-colour quad.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,27 +8,6 @@
 #include "render/GlesMath.h"
 
 namespace {
-
-struct TexelCase {
-    uint16_t pixel;  // X1R5G5B5
-    uint16_t texel;  // R5G6B5
-};
-
-class TexelOf : public ::testing::TestWithParam<TexelCase> {};
-
-TEST_P(TexelOf, MovesRedAndGreenUpOneBit) {
-    EXPECT_EQ(gles::texelOf(GetParam().pixel), GetParam().texel) << std::hex << "pixel 0x" << GetParam().pixel;
-}
-
-INSTANTIATE_TEST_SUITE_P(Colours, TexelOf,
-                         ::testing::Values(TexelCase{0x7FFF, 0xFFDF},   // white: green's low bit stays 0
-                                           TexelCase{0x001F, 0x001F},   // blue
-                                           TexelCase{0x7C00, 0xF800},   // red
-                                           TexelCase{0x03E0, 0x07C0},   // green
-                                           TexelCase{0x0000, 0x0000},   // black
-                                           TexelCase{0xFFFF, 0xFFDF},   // bit 15 is ignored
-                                           TexelCase{0x4210, 0x8410},   // mid grey
-                                           TexelCase{0x0421, 0x0841}));  // the lowest bit of each
 
 struct StrideCase {
     int width;
@@ -43,37 +21,6 @@ TEST_P(DibRowStride, IsTheWidthRoundedUpToEven) { EXPECT_EQ(gles::dibRowStride(G
 INSTANTIATE_TEST_SUITE_P(Widths, DibRowStride,
                          ::testing::Values(StrideCase{240, 240}, StrideCase{120, 120}, StrideCase{1, 2}, StrideCase{3, 4},
                                            StrideCase{121, 122}));
-
-// An odd-width image: its rows are padded to an even number of pixels, which must not be read,
-// and the texels beyond the image must keep what they held.
-TEST(ConvertToTexels, CopiesRowForRowAndLeavesTheRestOfTheTexture) {
-    const uint16_t kPad = 0x7FFF;
-    const uint16_t kUntouched = 0xABCD;
-    const std::vector<uint16_t> pixels = {0x7C00, 0x03E0, 0x001F, kPad,   // bottom row of the picture
-                                          0x0000, 0x7FFF, 0x4210, kPad};  // the row above
-    std::vector<uint16_t> texels(4 * 4, kUntouched);
-    gles::convertToTexels(pixels.data(), 3, 2, texels.data(), 4);
-    const std::vector<uint16_t> expected = {0xF800, 0x07C0, 0x001F, kUntouched,  // texture row 0 is the bottom row
-                                            0x0000, 0xFFDF, 0x8410, kUntouched,  //
-                                            kUntouched, kUntouched, kUntouched, kUntouched,
-                                            kUntouched, kUntouched, kUntouched, kUntouched};
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(texels[i], expected[i]) << "texel (" << i % 4 << ", " << i / 4 << ")";
-}
-
-// A screenshot fills the lower-left part of its texture.
-TEST(ConvertToTexels, ScreenshotFillsTheLowerLeftOfAPowerOfTwoTexture) {
-    const int kWidth = 240, kHeight = 320, kTextureWidth = 256, kTextureHeight = 512;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x7FFF);
-    std::vector<uint16_t> texels(static_cast<size_t>(kTextureWidth) * kTextureHeight, 0);
-    gles::convertToTexels(pixels.data(), kWidth, kHeight, texels.data(), kTextureWidth);
-    auto at = [&](int x, int y) { return texels[static_cast<size_t>(y) * kTextureWidth + x]; };
-    EXPECT_EQ(at(0, 0), 0xFFDF);
-    EXPECT_EQ(at(239, 319), 0xFFDF);
-    EXPECT_EQ(at(240, 0), 0);
-    EXPECT_EQ(at(0, 320), 0);
-    EXPECT_EQ(at(255, 511), 0);
-}
 
 struct QuadCase {
     int width, height, x, y;
