@@ -114,8 +114,8 @@ private:
 
 class ConfigProgram : public testing::Test {
 protected:
-    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
-        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
+    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps, int nDepth = 16) {
+        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, "", "", nDepth});
         ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
     }
     void TearDown() override { m_pSession.reset(); }
@@ -137,8 +137,12 @@ protected:
     std::unique_ptr<DeviceSession> m_pSession;
 };
 
-TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
-    startDevice(480, 800, true, false);
+// On the handheld's screen and on one of today's, where the page is laid out from the grown 240
+// table with its images drawn at that scale.
+class ApplyOnScreen : public ConfigProgram, public testing::WithParamInterface<PageSize> {};
+
+TEST_P(ApplyOnScreen, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
+    startDevice(GetParam().nWidth, GetParam().nHeight, true, false, GetParam().nDepth);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
     auto switcher = install.start({"-hidden"});
@@ -203,6 +207,12 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     tap(finger, layout.barButton(kBarClose));
     EXPECT_EQ(config->waitForExit(10000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ApplyOnScreen, testing::Values(PageSize{480, 800}, PageSize{720, 1440, 24}),
+                         [](const testing::TestParamInfo<PageSize>& size) {
+                             return std::to_string(size.param.nWidth) + "x" + std::to_string(size.param.nHeight) + "x" +
+                                    std::to_string(size.param.nDepth);
+                         });
 
 TEST_F(ConfigProgram, ASettingsFileThatIsNotTextStillOpensThePage) {
     startDevice(240, 320, true, false);
@@ -282,7 +292,7 @@ class InputPanelPlacement : public ConfigProgram, public testing::WithParamInter
 
 TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     const int W = GetParam().nWidth, S = GetParam().nHeight;
-    startDevice(W, S, true, false);
+    startDevice(W, S, true, false, GetParam().nDepth);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
     auto config = startConfig(install);
@@ -292,7 +302,8 @@ TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     // Taps go to the page once it is on the screen, where the program has placed its window.
     ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const int B = s_geometry.m_nBottomBarHeight;
-    const int nPanel = W == 480 ? 144 : 90;
+    // The shell's input panel rectangle: 90 rows on the 240-pixel screen, 144 on wider ones.
+    const int nPanel = W == 240 ? 90 : 144;
     const RECT rcPlaced{0, S - B - nPanel, W, S - B};
     auto grab = [&] {
         auto canvas = std::make_unique<Canvas>(W, S);
@@ -510,6 +521,11 @@ TEST_F(ConfigProgram, TheImagePickerSetsAndCancelClearsTheSkinFileName) {
     EXPECT_EQ(config->waitForExit(10000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
+INSTANTIATE_TEST_SUITE_P(Sizes, InputPanelPlacement,
+                         testing::Values(PageSize{240, 320}, PageSize{480, 800}, PageSize{720, 1440, 24}),
+                         [](const testing::TestParamInfo<PageSize>& size) {
+                             return std::to_string(size.param.nWidth) + "x" + std::to_string(size.param.nHeight) + "x" +
+                                    std::to_string(size.param.nDepth);
+                         });
 
 }  // namespace
