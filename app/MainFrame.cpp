@@ -149,6 +149,9 @@ void ChMainFrame::onMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         if (s_pManager) s_pManager->LButtonUp(x, y);
         break;
+    case WM_KEYDOWN:
+        if (s_pManager && m_bActive) s_pManager->keyDown(static_cast<UINT>(wParam));
+        break;
     case UM_ACTIVATE:
         if (!m_bActive) reactivate(reinterpret_cast<HWND>(wParam));
         break;
@@ -313,6 +316,7 @@ bool ChMainFrame::changesPicture(UINT nMessage) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_KEYDOWN:
     case WM_PAINT:
     case WM_SIZE:
     case WM_SETTINGCHANGE:

@@ -26,7 +26,8 @@ bool ChScreenGeometry::readFromSystem() {
 
 bool ChScreenGeometry::chooseMetrics() {
     m_nSizeClass = ChMetrics::sizeClass(m_nScreenWidth);
-    return m_metrics.fill(m_nSizeClass);
+    m_dScale = ChMetrics::scale(m_nSizeClass, m_nScreenWidth);
+    return m_metrics.fill(m_nSizeClass, m_nScreenWidth);
 }
 
 bool isDirtyRectEmpty(const RECT& rc) { return rc.left == 0 && rc.right == 0; }

@@ -20,12 +20,18 @@ struct ChScreenGeometry {
     int m_nBottomBarHeight = 0;
     int m_nSizeClass = kSizeClassUnknown;
     ChMetrics m_metrics;
+    // The metric table's scale against the 240 table (ChMetrics::scale).
+    double m_dScale = 0.0;
+
+    // Whether the images are drawn at m_dScale rather than taken from the PNG resources: on every
+    // screen whose width has no table of its own.
+    bool imagesDrawn() const { return m_nSizeClass == kSizeClassScaled; }
 
     // Screen size and depth from the system metrics and the display, and the task bar's height
     // (window class "HHTaskBar", else "Tray"). False when no task bar with a height exists.
     bool readFromSystem();
-    // Picks the size class from the screen width and fills the metric table. False for any
-    // width other than 240 or 480, which the program refuses to run on.
+    // Picks the size class from the screen width and fills the metric table. False for a width
+    // below 240, which the program refuses to run on.
     bool chooseMetrics();
 };
 

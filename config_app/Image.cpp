@@ -1,8 +1,23 @@
 // The image cache and the image services.
 #include "config_app/Image.h"
 
+#include <vector>
+
+#include "config_app/Geometry.h"
 #include "device/gdi.h"
 #include "device/kernel.h"
+#include "resources/ScaledImages.h"
+
+namespace {
+
+// The PNG bytes of the images drawn for this screen, by id. A decoder reads its buffer for as
+// long as it lives, so the bytes stay until the program ends, like the resources' memory.
+std::map<int, std::vector<unsigned char>>& drawnImageBytes() {
+    static std::map<int, std::vector<unsigned char>> bytes;
+    return bytes;
+}
+
+}  // namespace
 
 std::map<int, IImage*> ChImageCache::s_mImages;
 IImagingFactory* ChImageCache::s_pFactory = nullptr;
@@ -29,6 +44,7 @@ void ChImageCache::store(int nResourceId, IImage* pImage) { s_mImages[nResourceI
 void ChImageCache::releaseAll() {
     for (auto& entry : s_mImages) entry.second->Release();
     s_mImages.clear();
+    drawnImageBytes().clear();  // no decoder reads them any more
     if (s_pFactory != nullptr) s_pFactory->Release();
     s_pFactory = nullptr;
     if (s_bComInitialised) CoUninitialize();
@@ -63,12 +79,26 @@ IImage* decodeResource(int nResourceId) {
     return pImage;
 }
 
+// Decodes the image of that id drawn at the metric table's scale (a screen of a width the
+// resources were not made for).
+IImage* decodeDrawn(int nResourceId) {
+    IImagingFactory* pFactory = ChImageCache::factory();
+    if (pFactory == nullptr) return nullptr;
+    std::vector<unsigned char>& bytes = drawnImageBytes()[nResourceId];
+    if (bytes.empty()) bytes = images::drawScaledPng(nResourceId, s_geometry.m_dScale);
+    if (bytes.empty()) return nullptr;
+    IImage* pImage = nullptr;
+    if (FAILED(pFactory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()), BufferDisposalFlagNone, &pImage)))
+        return nullptr;
+    return pImage;
+}
+
 }  // namespace
 
 bool loadImage(ChImage& image, int nResourceId) {
     IImage* pImage = ChImageCache::find(nResourceId);
     if (pImage == nullptr) {
-        pImage = decodeResource(nResourceId);
+        pImage = s_geometry.imagesDrawn() ? decodeDrawn(nResourceId) : decodeResource(nResourceId);
         if (pImage == nullptr) return false;
         ChImageCache::store(nResourceId, pImage);
     }

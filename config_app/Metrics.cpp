@@ -1,6 +1,9 @@
 // The two versions of the metric table, kept side by side so that a size and its counterpart for
-// the other screen width are read (and reviewed) on one line.
+// the other screen width are read (and reviewed) on one line, and the rule that grows the 240
+// table for every other width.
 #include "config_app/Metrics.h"
+
+#include <cmath>
 
 namespace {
 
@@ -10,8 +13,8 @@ struct MetricEntry {
     int n240;  // size class 2
 };
 
-// In the order of the record. The name row right inset is missing on purpose: no table assigns
-// it, so it keeps its initial 0 in both classes.
+// Sizes in the order of the record. The name row right inset is missing on purpose: no table
+// assigns it, so it keeps its initial 0 in every class.
 constexpr MetricEntry kMetrics[] = {
     {&ChMetrics::m_nTextLeftMargin, 20, 10},
     {&ChMetrics::m_nTextRightMargin, 20, 10},
@@ -93,9 +96,11 @@ constexpr MetricEntry kMetrics[] = {
     {&ChMetrics::m_nImagePickerRowGap, 20, 10},
     {&ChMetrics::m_nImagePickerThumbMargin, 4, 2},
     {&ChMetrics::m_nHeaderArrowGap, 10, 5},
+};
 
-    // Image resource ids. The pressed and normal faces of a button are neighbours, and the
-    // 240 class's id is usually one below the 480 class's.
+// Image resource ids, never scaled. The pressed and normal faces of a button are neighbours, and
+// the 240 class's id is usually one below the 480 class's.
+constexpr MetricEntry kImageIds[] = {
     {&ChMetrics::m_nTitleBarImage, 104, 105},
     {&ChMetrics::m_nHeaderImage, 106, 107},
     {&ChMetrics::m_nSwitchOnImage, 115, 114},
@@ -141,19 +146,34 @@ constexpr MetricEntry kMetrics[] = {
     {&ChMetrics::m_nDownImage, 188, 187},
 };
 
+// A size of the 240 table grown by the scale, to the nearest pixel (away from 0 at halves, so that
+// an edge moved outwards by -1 stays outwards).
+int scaled(int n240, double dScale) { return static_cast<int>(std::lround(n240 * dScale)); }
+
 }  // namespace
 
 int ChMetrics::sizeClass(int nScreenWidth) {
-    switch (nScreenWidth) {
-    case 480: return kSizeClass480;
-    case 240: return kSizeClass240;
-    default: return kSizeClassUnknown;
+    if (nScreenWidth == 480) return kSizeClass480;
+    if (nScreenWidth == 240) return kSizeClass240;
+    return nScreenWidth > 240 ? kSizeClassScaled : kSizeClassUnknown;
+}
+
+double ChMetrics::scale(int nSizeClass, int nScreenWidth) {
+    switch (nSizeClass) {
+    case kSizeClass480: return 2.0;
+    case kSizeClass240: return 1.0;
+    case kSizeClassScaled: return nScreenWidth >= 240 ? nScreenWidth / 240.0 : 0.0;
+    default: return 0.0;
     }
 }
 
-bool ChMetrics::fill(int nSizeClass) {
-    if (nSizeClass != kSizeClass480 && nSizeClass != kSizeClass240) return false;
-    for (const MetricEntry& entry : kMetrics) this->*entry.pMember = nSizeClass == kSizeClass480 ? entry.n480 : entry.n240;
+bool ChMetrics::fill(int nSizeClass, int nScreenWidth) {
+    const double dScale = scale(nSizeClass, nScreenWidth);
+    if (dScale == 0.0) return false;
+    const bool b480 = nSizeClass == kSizeClass480;
+    for (const MetricEntry& entry : kMetrics)
+        this->*entry.pMember = nSizeClass == kSizeClassScaled ? scaled(entry.n240, dScale) : b480 ? entry.n480 : entry.n240;
+    for (const MetricEntry& entry : kImageIds) this->*entry.pMember = b480 ? entry.n480 : entry.n240;
     m_nNameRowRightInset = 0;
     return true;
 }

@@ -2,22 +2,30 @@
 //
 // TaskreelConfig lays out everything it draws from this record: the page's margins and font
 // heights, the dialogs' geometry and the ids of the PNG resources that give the controls their
-// faces. Only two screen widths are supported, 480 and 240 pixels; the width alone picks the
-// table (ChMetrics::sizeClass), and every vertical layout is computed from the screen height at
-// run time. Start with fill(), which the program calls once after reading the screen metrics.
+// faces. The handhelds' two screen widths, 480 and 240 pixels, have tables of their own; every
+// other width of at least 240 (today's 720- and 1080-pixel phones) takes the 240 table grown by
+// width / 240, with its images drawn at that scale. The width alone picks the table
+// (ChMetrics::sizeClass), and every vertical layout is computed from the screen height at run
+// time. Start with fill(), which the program calls once after reading the screen metrics.
 #pragma once
 
 // Size classes: which table fits the screen. Unknown stops the program at start-up.
-enum ChSizeClass { kSizeClassUnknown = 0, kSizeClass480 = 1, kSizeClass240 = 2 };
+enum ChSizeClass { kSizeClassUnknown = 0, kSizeClass480 = 1, kSizeClass240 = 2, kSizeClassScaled = 3 };
 
 struct ChMetrics {
     // The size class of a screen of the given width: exactly 480 gives 1, exactly 240 gives 2,
-    // every other width 0. The height never matters.
+    // any other width of at least 240 gives 3, a narrower one 0. The height never matters.
     static int sizeClass(int nScreenWidth);
 
-    // Fills every entry for the size class. Returns false (and leaves the record as it was) for
-    // any class other than 1 or 2.
-    bool fill(int nSizeClass);
+    // Fills every entry for the size class; the scaled class needs the screen width. Returns false
+    // (and leaves the record as it was) for class 0, an unknown class, or a scaled class narrower
+    // than 240.
+    bool fill(int nSizeClass, int nScreenWidth = 0);
+
+    // How much larger than the 240 table the class's table is: 1 and 2 for the handhelds'
+    // classes, width / 240 for the scaled class, which takes the image ids of the 240 class and
+    // draws those images at this scale instead of using the PNG resources. 0 for class 0.
+    static double scale(int nSizeClass, int nScreenWidth);
 
     // Sizes, in pixels; negative values move an edge outwards. In the order of the record.
     int m_nTextLeftMargin = 0;

@@ -391,6 +391,7 @@ void ChSettingsPage::onChar(wchar_t ch, int nRepeat) {
 }
 
 void ChSettingsPage::onKeyDown(int nKey) {
+    if (onPageKey(nKey)) return;
     if (ChTextField* pField = ChTextField::focused()) pField->onKeyDown(nKey);
     for (ChWidget* pItem : m_apItems) pItem->onKeyDown(nKey);
 }

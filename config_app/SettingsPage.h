@@ -17,6 +17,8 @@
 #include "config_app/Widget.h"
 #include "settings/ChCtring.h"
 
+class ChTextField;
+
 class Settings;
 class ChListItem;
 class ChBarCommandListener;
@@ -91,6 +93,14 @@ private:
     void scrollTo(int nTarget);
     void tickFling();
     void tickScrollTo();
+    // The keys of a keyboard or a D-pad (PageKeys.cpp): Up and Down scroll by one item while no
+    // field has the focus; Tab and Shift-Tab move the focus to the next or previous text field.
+    bool onPageKey(int nKey);
+    void scrollByItem(int nItems);
+    void moveFocus(int nStep);
+    void scrollFieldAbovePanel(const ChTextField& field);
+    // The page's text fields in the order they are shown.
+    std::vector<ChTextField*> fieldsInPageOrder() const;
 
     std::vector<ChWidget*> m_apItems;
     Settings* m_pSettings = nullptr;

@@ -10,6 +10,7 @@
 #include "config_app/WindowServices.h"
 
 ChTextField* ChTextField::s_pFocused = nullptr;
+std::vector<ChTextField*> ChTextField::s_apAll;
 HDC ChTextField::s_hMeasureDC = nullptr;
 int ChTextField::s_nMeasureUsers = 0;
 
@@ -25,6 +26,7 @@ constexpr UINT kTextFormat = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
 
 ChTextField::ChTextField(int nAlignment, int nBackgroundImageId, HFONT hFont, int nFontHeight)
     : m_nAlignment(nAlignment), m_hFont(hFont), m_nFontHeight(nFontHeight) {
+    s_apAll.push_back(this);
     if (s_nMeasureUsers++ == 0) {
         s_hMeasureDC = CreateCompatibleDC(nullptr);
         SetTextColor(s_hMeasureDC, RGB(0, 0, 0));
@@ -49,6 +51,7 @@ ChTextField::ChTextField(int nAlignment, int nBackgroundImageId, HFONT hFont, in
 }
 
 ChTextField::~ChTextField() {
+    s_apAll.erase(std::remove(s_apAll.begin(), s_apAll.end(), this), s_apAll.end());
     if (m_bFocused) unfocus();
     if (s_pFocused == this) s_pFocused = nullptr;
     setAutoScroll(false, false);

@@ -63,6 +63,8 @@ public:
     // Unfocuses the focused field, if any, and forgets it.
     static void unfocusCurrent();
     static ChTextField* focused() { return s_pFocused; }
+    // Every field that exists, in the order they were made.
+    static const std::vector<ChTextField*>& all() { return s_apAll; }
 
     // The caret position nearest to x (pixels from the text's start); ties go right.
     int indexAt(int x) const;
@@ -125,6 +127,7 @@ private:
     HGDIOBJ m_hPrevBitmap = nullptr;
 
     static ChTextField* s_pFocused;
+    static std::vector<ChTextField*> s_apAll;
     // The measuring DC shared by all fields, made with the first and deleted with the last.
     static HDC s_hMeasureDC;
     static int s_nMeasureUsers;

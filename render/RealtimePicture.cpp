@@ -30,7 +30,7 @@ void ChRealtimePicture::renderRealtime(int nX, int nY, float fScale, float) {
     int nBottom = static_cast<int>(static_cast<float>(nY) + fHalfHeight);
     HDC hDC = m_backEnd.targetDC();
     fillRect(hDC, RECT{nLeft, nTop, nRight, nBottom}, kPlaceholderGrey);
-    drawLabel(hDC, m_sLabel, RECT{nLeft + 10, nTop + 10, nRight - 20, 100});
+    drawLabel(hDC, m_sLabel, labelArea(nLeft, nTop, nRight));
     if (m_hIcon)
         DrawIconEx(hDC, nLeft + (nRight - m_nIconWidth - nLeft) / 2, nTop + (nBottom - m_nIconHeight - nTop) / 2, m_hIcon, 0, 0, 0, nullptr,
                    DI_NORMAL);

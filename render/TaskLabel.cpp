@@ -1,6 +1,8 @@
 // The label of a task's picture, shared by every back end and by the frame's captures.
 #include "render/TaskLabel.h"
 
+#include <cmath>
+
 #include "device/fileinfo.h"
 #include "device/kernel.h"
 #include "device/user.h"
@@ -20,6 +22,31 @@ DWORD windowProcessMemoryKB(HWND hWnd) {
     return GetProcessMemoryUsage(dwProcessId) >> 10;
 }
 
+double labelScale() {
+    const int nShortSide = s_nScreenWidth < s_nScreenHeight ? s_nScreenWidth : s_nScreenHeight;
+    return nShortSide > 480 ? nShortSide / 480.0 : 1.0;
+}
+
+int labelPixels(int nPixels) { return static_cast<int>(std::lround(nPixels * labelScale())); }
+
+ChLabelFont::ChLabelFont(HDC hDC) : m_hDC(hDC) {
+    if (labelScale() == 1.0) return;
+    LOGFONTW logFont = {};
+    if (GetObjectW(GetCurrentObject(hDC, OBJ_FONT), sizeof logFont, &logFont) != sizeof logFont) return;
+    logFont.lfHeight = labelPixels(logFont.lfHeight);
+    m_hFont = CreateFontIndirectW(&logFont);
+    if (m_hFont) m_hOldFont = SelectObject(hDC, m_hFont);
+}
+
+ChLabelFont::~ChLabelFont() {
+    if (m_hOldFont) SelectObject(m_hDC, m_hOldFont);
+    if (m_hFont) DeleteObject(m_hFont);
+}
+
+RECT labelArea(int nLeft, int nTop, int nRight) {
+    return RECT{nLeft + labelPixels(10), nTop + labelPixels(10), nRight - labelPixels(20), nTop + labelPixels(100)};
+}
+
 void fillRect(HDC hDC, const RECT& rect, COLORREF colour) {
     HBRUSH hBrush = CreateSolidBrush(colour);
     FillRect(hDC, &rect, hBrush);
@@ -27,6 +54,7 @@ void fillRect(HDC hDC, const RECT& rect, COLORREF colour) {
 }
 
 void drawLabel(HDC hDC, const ChCtring& sLabel, RECT area) {
+    ChLabelFont font(hDC);
     DrawTextW(hDC, sLabel.c_str(), -1, &area, DT_CALCRECT);
     SetTextColor(hDC, kLabelWhite);
     SetBkMode(hDC, TRANSPARENT);
@@ -53,9 +81,10 @@ HICON shellIcon(const wchar_t* szPath) {
 
 void drawInfoBand(HDC hDC, HWND hWnd, const ChCtring& sWindowName, const ChCtring& sExeName, int nWidth, int nMarginBelow) {
     ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", sWindowName.c_str(), sExeName.c_str(), static_cast<int>(windowProcessMemoryKB(hWnd)));
-    RECT text = {10, 10, nWidth - 20, 100};
+    ChLabelFont font(hDC);
+    RECT text = labelArea(0, 0, nWidth);
     DrawTextW(hDC, sLabel.c_str(), -1, &text, DT_CALCRECT);
-    fillRect(hDC, RECT{0, 0, nWidth, text.bottom + nMarginBelow}, kPlaceholderGrey);
+    fillRect(hDC, RECT{0, 0, nWidth, text.bottom + labelPixels(nMarginBelow)}, kPlaceholderGrey);
     SetTextColor(hDC, kLabelWhite);
     SetBkMode(hDC, TRANSPARENT);
     DrawTextW(hDC, sLabel.c_str(), -1, &text, 0);
@@ -79,7 +108,7 @@ void drawInfo(const TaskIdentity& task, HDC hDC, int nWidth, int nHeight) {
     if (task.hScreenSkin) drawScreenSkin(hDC, task.hScreenSkin, nWidth, nHeight);
     ChCtring sLabel = ChCtring::format(L"%s\n%s\n%d KB", task.sWindowName.c_str(), task.sExeName.c_str(),
                                        static_cast<int>(windowProcessMemoryKB(task.hWnd)));
-    drawLabel(hDC, sLabel, RECT{10, 10, nWidth - 20, 100});
+    drawLabel(hDC, sLabel, labelArea(0, 0, nWidth));
     HICON hIcon = shellIcon(task.sExePath.c_str());
     int nIconWidth = 0, nIconHeight = 0;
     if (iconSize(hIcon, &nIconWidth, &nIconHeight))

@@ -110,6 +110,7 @@ void ChWindowManager::switchTo(HWND hWnd) {
 
 void ChWindowManager::zoomOutFrom(HWND hWnd) {
     if (m_bZoomOut || m_bSwitching) return;
+    m_hCameFrom = hWnd;
     int nCount = 0;
     int nIndex = displayIndexOf(hWnd, &nCount);
     if (nIndex < 0) return;

@@ -53,6 +53,7 @@ void ChWindowManager::vibrate(double dNow) {
 }
 
 void ChWindowManager::strokeDown(int y, double) {
+    m_bKeyStep = false;  // the stylus takes over from a key
     m_bSnapVibrate = true;
     m_bSnapTargetSet = false;
     m_nLastY = y;
@@ -138,7 +139,10 @@ void ChWindowManager::wheelStep(double dFrameTime, double dNow) {
         }
     }
 
-    if (m_bCoasting && !m_bFrozen) {
+    if (m_bCoasting && !m_bFrozen && m_bKeyStep) {
+        keyStepApproach(dFrameTime);
+        wrapOffset();
+    } else if (m_bCoasting && !m_bFrozen) {
         bool bSnapping = scrollType() == ScrollType::Snap || (scrollType() == ScrollType::KineticSnap && m_bSnapTargetSet);
         if (bSnapping) {
             snapApproach(dFrameTime, dNow);

@@ -49,6 +49,8 @@ public:
     void LButtonUp(int x, int y);
     void switchTo(HWND hWnd);
     void zoomOutFrom(HWND hWnd);
+    // A key pressed while the wheel is shown (WheelKeys.cpp). False when the key does nothing.
+    bool keyDown(UINT nKey);
 
     // The wheel's motion. The stroke and flick parts take the clock readings they use, so that the
     // motion can be replayed exactly.
@@ -128,6 +130,10 @@ public:
     double m_dStrokeStart;
     int m_nPrevPhase;
     bool m_bPrevPhaseSet;
+    // The wheel turns to m_nSnapTarget because a key asked for it (WheelKeys.cpp).
+    bool m_bKeyStep = false;
+    // The window the wheel last opened from (zoomOutFrom), where Escape goes back to.
+    HWND m_hCameFrom = nullptr;
 
 private:
     void registerClones(ChWindowTask* pTask);
@@ -157,6 +163,12 @@ private:
     // The zoom or switch animation's frame; the zooming task is drawn over all others.
     void renderSwitch(double dFrameTime, int nZoomSlot);
     void drawCopy(ChWindowTask* pTask, int nY, const wchar_t* szMoveSection, const wchar_t* szRenderSection);
+    // The keys' steps (WheelKeys.cpp): the display index nearest the centre, a turn by whole
+    // slots, its motion per frame, and the centre task's removal to the left.
+    int centreSlot() const;
+    void turnBySlots(int nSlots);
+    void keyStepApproach(double dFrameTime);
+    void removeCentreTask();
 
     ChFrameServices& m_frame;
 };

@@ -236,6 +236,12 @@ UINT virtualKeyOf(KeySym symbol) {
         {XK_Right, VK_RIGHT},       {XK_Down, VK_DOWN},     {XK_Insert, VK_INSERT}, {XK_Delete, VK_DELETE},
         {XK_KP_Delete, VK_DELETE},  {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL},
         {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},    {XK_Alt_R, VK_MENU},
+        // Shift-Tab, which the keyboard map gives its own symbol.
+        {XK_ISO_Left_Tab, VK_TAB},
+        // A D-pad: its arrows and its action key (the keypad's centre, or a Select key) are the
+        // handheld's arrow keys and Return.
+        {XK_KP_Up, VK_UP},          {XK_KP_Down, VK_DOWN},  {XK_KP_Left, VK_LEFT},  {XK_KP_Right, VK_RIGHT},
+        {XK_KP_Prior, VK_PRIOR},    {XK_KP_Next, VK_NEXT},  {XK_KP_Begin, VK_RETURN}, {XK_Select, VK_RETURN},
     };
     for (auto [keySymbol, key] : keys) {
         if (keySymbol == symbol) return key;

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "EventTranslation.h"
@@ -60,13 +61,24 @@ bool takePaint(MessageQueue& queue, MSG& message, HWND filter, UINT first, UINT 
     return false;
 }
 
+// The keys down as of the key messages the thread has taken (GetKeyState), by virtual key.
+thread_local std::bitset<256> t_keysDown;
+
+void followKeyState(const MSG& message) {
+    if ((message.message != WM_KEYDOWN && message.message != WM_KEYUP) || message.wParam >= t_keysDown.size()) return;
+    t_keysDown[message.wParam] = message.message == WM_KEYDOWN;
+}
+
 // Everything GetMessageW and PeekMessageW look at before they would wait, in the handheld's
 // order: sent messages, posted messages and input, quit, paint, timers.
 bool findMessage(MessageQueue& queue, MSG& message, HWND filter, UINT first, UINT last, bool remove) {
     handleSentMessages(queue);
     pumpEvents(queue);
     handleSentMessages(queue);
-    if (queue.takePosted(message, filter, first, last, remove)) return true;
+    if (queue.takePosted(message, filter, first, last, remove)) {
+        if (remove) followKeyState(message);
+        return true;
+    }
     if (queue.takeQuit(message, remove)) return true;
     if (takePaint(queue, message, filter, first, last)) return true;
     return queue.takeDueTimer(message, filter, first, last, remove, Clock::now());
@@ -214,6 +226,11 @@ BOOL TranslateMessage(const MSG* msg) {
         queue->post(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(*it), msg->lParam, msg->time, msg->pt}, true);
     }
     return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    if (virtualKey < 0 || static_cast<size_t>(virtualKey) >= t_keysDown.size()) return 0;
+    return t_keysDown[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {

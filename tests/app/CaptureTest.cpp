@@ -14,6 +14,7 @@
 #include "support/DeviceApplications.h"
 #include "support/DeviceSession.h"
 #include "support/Foreground.h"
+#include "TestScreens.h"
 #include "support/ScreenReadBack.h"
 #include "support/TextCount.h"
 
@@ -24,8 +25,9 @@ const std::string kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
 
 std::string settingsFor(const std::string& render) { return "[Debug]\nLog = On\n[Config]\nRender = " + render + "\n"; }
 
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public OnEachScreen {
 protected:
+    CaptureTest() : m_device(deviceOptions()) {}
     void SetUp() override {
         ASSERT_TRUE(m_device.started()) << m_device.output();
         // All of them: one that maps later would take the foreground from xlogo.
@@ -48,15 +50,15 @@ protected:
     DeviceSession m_device;
 };
 
-TEST_F(CaptureTest, TheApplicationsPictureCarriesTheProcessLabelWhenAsked) {
-    // The centred box (x 48..432, rows 80..720) shows the captured screen at 0.8: its top is the
+TEST_P(CaptureTest, TheApplicationsPictureCarriesTheProcessLabelWhenAsked) {
+    // The centred box (x 48..432, rows 80..720 on 480x800) shows the captured screen at 0.8: its top is the
     // light task bar, unless the label's dark band lies over the top of the picture.
     SwitcherInstall plain(kSettings);
     auto first = showSwitcherOverXlogo(plain);
     {
         ScreenReadBack screen;
         ASSERT_TRUE(screen.read());
-        EXPECT_TRUE(screen.at(400, 86).isLight());  // the task bar at the top of the captured screen
+        EXPECT_TRUE(screen.at(x(400), y(86)).isLight());  // the task bar at the top of the captured screen
     }
     first->stop();
 
@@ -64,10 +66,10 @@ TEST_F(CaptureTest, TheApplicationsPictureCarriesTheProcessLabelWhenAsked) {
     auto second = showSwitcherOverXlogo(labelled);
     ScreenReadBack screen;
     ASSERT_TRUE(screen.read());
-    EXPECT_TRUE(screen.at(400, 86).isNear(0x32, 0x32, 0x32));
+    EXPECT_TRUE(screen.at(x(400), y(86)).isNear(0x32, 0x32, 0x32));
 }
 
-TEST_F(CaptureTest, TheBackSkinShowsBehindTheWheel) {
+TEST_P(CaptureTest, TheBackSkinShowsBehindTheWheel) {
     SwitcherInstall install(kSettings + "[Config]\nBackSkin = Back.png\nBackSkinOpacity = 0\n[Render]\nBackColor = #00FFFFFF\n");
     std::system(("convert -size 48x80 xc:'#0000FF' '" + install.folder() + "/Back.png'").c_str());
     auto program = showSwitcherOverXlogo(install);
@@ -75,14 +77,14 @@ TEST_F(CaptureTest, TheBackSkinShowsBehindTheWheel) {
     ScreenReadBack screen;
     ASSERT_TRUE(screen.read());
     // Opacity 0 and no tint: only the skin shows in the margins and gaps.
-    EXPECT_TRUE(screen.at(20, 400).isNear(0, 0, 255, 8));
-    EXPECT_TRUE(screen.at(240, 740).isNear(0, 0, 255, 8));
+    EXPECT_TRUE(screen.at(x(20), y(400)).isNear(0, 0, 255, 8));
+    EXPECT_TRUE(screen.at(x(240), y(740)).isNear(0, 0, 255, 8));
     // The application's own picture in the centred box is taken afresh without the back skin:
     // xlogo's white, right of its logo.
-    EXPECT_TRUE(screen.at(400, 300).isLight());
+    EXPECT_TRUE(screen.at(x(400), y(300)).isLight());
 }
 
-TEST_F(CaptureTest, AMissingSkinIsLoggedAndTheSwitcherGoesOn) {
+TEST_P(CaptureTest, AMissingSkinIsLoggedAndTheSwitcherGoesOn) {
     SwitcherInstall install(kSettings + "[Config]\nScreenSkin = Nowhere.png\n");
     auto program = showSwitcherOverXlogo(install);
     std::string log = install.newestLog();
@@ -90,7 +92,7 @@ TEST_F(CaptureTest, AMissingSkinIsLoggedAndTheSwitcherGoesOn) {
     EXPECT_TRUE(program->running());
 }
 
-TEST_F(CaptureTest, AForegroundChangeWhileHiddenAsksForAnUpdate) {
+TEST_P(CaptureTest, AForegroundChangeWhileHiddenAsksForAnUpdate) {
     SwitcherInstall install(kSettings + "[Config]\nNotifyUpdate = On\n");
     auto program = install.start({"-hidden"});
     ASSERT_TRUE(install.waitForLog("### Deactivated\n"));
@@ -105,7 +107,7 @@ std::vector<Pixel> settledScreenWith(HWND window) {
     return settledScreen([window] { return GetForegroundWindow() == window; });
 }
 
-TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) {
+TEST_P(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) {
     // OpenGL ES takes a picture of each new foreground application while hidden. The application
     // after xeyes in the wheel comes in front, then xeyes, then that application again; the
     // switcher, called up from it, shows xeyes' picture in the slot above, and that picture must
@@ -146,19 +148,25 @@ TEST_F(CaptureTest, APictureTakenOnAForegroundChangeShowsTheApplicationItNames) 
     ASSERT_FALSE(std::all_of(shown.begin(), shown.end(), [](const Pixel& p) { return p.isBlack(); })) << "the switcher's screen is black";
     ASSERT_EQ(shown.size(), xeyes.size());
     ASSERT_EQ(shown.size(), other.size());
-    // The slot above the centred task: its picture at 0.8 spans x 48..432 and ends at row 40, so
-    // the rows 0..35 show the screenshot's rows 750..795.
+    // The slot above the centred task: its picture at 0.8 spans a tenth of the width in from each
+    // side and ends 0.4 of the height below that slot's centre (x 48..432 and row 40 on 480x800,
+    // whose rows 0..35 show the screenshot's rows 750..795).
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const int top = height / 2 - static_cast<int>(height * 0.8 + 40.0) - static_cast<int>(height * 0.4);
+    const int bottom = top + static_cast<int>(height * 0.8), left = width / 10, inset = x(12);
     long toXeyes = 0, toOther = 0;
-    for (int y = 0; y < 36; ++y) {
-        for (int x = 60; x < 420; ++x) {
-            size_t source = static_cast<size_t>((y + 600) * 10 / 8) * width + static_cast<size_t>((x - 48) * 10 / 8);
-            const Pixel& p = shown[static_cast<size_t>(y) * width + x];
+    for (int row = 0; row < bottom - 4; ++row) {
+        for (int column = left + inset; column < width - left - inset; ++column) {
+            size_t source = static_cast<size_t>((row - top) * 10 / 8) * width + static_cast<size_t>((column - left) * 10 / 8);
+            const Pixel& p = shown[static_cast<size_t>(row) * width + column];
             toXeyes += std::abs(p.r - xeyes[source].r) + std::abs(p.g - xeyes[source].g) + std::abs(p.b - xeyes[source].b);
             toOther += std::abs(p.r - other[source].r) + std::abs(p.g - other[source].g) + std::abs(p.b - other[source].b);
         }
     }
     EXPECT_LT(toXeyes * 3, toOther) << "difference to xeyes " << toXeyes << ", to the other application " << toOther;
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, CaptureTest, testScreens(), screenName);
 
 }  // namespace
 }  // namespace taskreel::test

@@ -6,6 +6,8 @@
 // list the device's real windows and programs.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -20,8 +22,12 @@ using namespace taskreel::test;
 
 namespace {
 
-TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
-    startDevice(480, 800, true, false);
+// On the handheld's screen and on one of today's, where the page is laid out from the grown 240
+// table with its images drawn at that scale.
+class ApplyOnScreen : public ConfigProgram, public testing::WithParamInterface<PageSize> {};
+
+TEST_P(ApplyOnScreen, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
+    startDevice(GetParam().nWidth, GetParam().nHeight, true, false, GetParam().nDepth);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
     auto switcher = install.start({"-hidden"});
@@ -91,6 +97,12 @@ TEST_F(ConfigProgram, ApplyWritesTheFileAndTheShortcutAndRestartsTheSwitcher) {
     EXPECT_EQ(switcherWindow(), nullptr);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, ApplyOnScreen, testing::Values(PageSize{480, 800}, PageSize{720, 1440, 24}),
+                         [](const testing::TestParamInfo<PageSize>& size) {
+                             return std::to_string(size.param.nWidth) + "x" + std::to_string(size.param.nHeight) + "x" +
+                                    std::to_string(size.param.nDepth);
+                         });
+
 TEST_F(ConfigProgram, ASettingsFileThatIsNotTextStillOpensThePage) {
     startDevice(240, 320, true, false);
     if (HasFatalFailure()) return;
@@ -149,7 +161,7 @@ class InputPanelPlacement : public ConfigProgram, public testing::WithParamInter
 
 TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     const int W = GetParam().nWidth, S = GetParam().nHeight;
-    startDevice(W, S, true, false);
+    startDevice(W, S, true, false, GetParam().nDepth);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
     auto config = startConfig(install);
@@ -159,7 +171,8 @@ TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     // Taps go to the page once it is on the screen, where the program has placed its window.
     ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
     const int B = s_geometry.m_nBottomBarHeight;
-    const int nPanel = W == 480 ? 144 : 90;
+    // The shell's input panel rectangle: 90 rows on the 240-pixel screen, 144 on wider ones.
+    const int nPanel = W == 240 ? 90 : 144;
     const RECT rcPlaced{0, S - B - nPanel, W, S - B};
     auto grab = [&] {
         auto canvas = std::make_unique<Canvas>(W, S);
@@ -199,6 +212,48 @@ TEST_P(InputPanelPlacement, ThePanelSitsAboveTheBarAndIsGoneAfterClose) {
     EXPECT_EQ(info.rcSipRect.top, S - nPanel);
     EXPECT_EQ(info.rcSipRect.bottom, S);
     EXPECT_EQ(info.fdwFlags & SIPF_ON, 0u);
+}
+
+// The keys of a keyboard or a D-pad on the page, with the outcomes of the stylus: Down and Up
+// scroll the page by one item as a drag would, Tab focuses the first text field as a tap on it
+// does (the panel opens above the bar), Shift-Tab goes back round to the page's last field, far
+// below, and the page scrolls to show it.
+TEST_F(ConfigProgram, KeysScrollThePageAndMoveTheFocus) {
+    startDevice(480, 800, true, false);
+    if (HasFatalFailure()) return;
+    SwitcherInstall install(kSwitcherSettings);
+    auto config = startConfig(install);
+    ASSERT_NE(configWindow(), nullptr);
+    Layout layout;
+    Finger finger;
+    ASSERT_TRUE(waitUntil([&] { return layout.screenShows(0, 3); }, std::chrono::seconds(10)));
+    const int S = s_geometry.m_nScreenHeight, B = s_geometry.m_nBottomBarHeight;
+    const RECT rcPanel{0, S - B - 144, s_geometry.m_nScreenWidth, S - B};
+    const struct {
+        const char* name;
+        KeySym modifier;  // NoSymbol: none
+        KeySym key;
+        std::function<bool()> outcome;
+    } steps[] = {
+        {"Down: the second item at the top", NoSymbol, XK_Down, [&] { return layout.screenShows(1, 3); }},
+        {"Down again: the third", NoSymbol, XK_Down, [&] { return layout.screenShows(2, 3); }},
+        {"Up: the second again", NoSymbol, XK_Up, [&] { return layout.screenShows(1, 3); }},
+        {"Up again: the title bar at the top", NoSymbol, XK_Up, [&] { return layout.screenShows(0, 3); }},
+        {"Tab: the BackSkin field focused, the panel above the bar", NoSymbol, XK_Tab,
+         [&] { return unmanagedWindowsAt(rcPanel) == 1; }},
+        {"Shift-Tab: the last field, at the page's end, scrolled into view", XK_Shift_L, XK_Tab,
+         [&] { return unmanagedWindowsAt(rcPanel) == 1 && !layout.screenShows(0, 1); }},
+    };
+    for (const auto& step : steps) {
+        if (step.modifier != NoSymbol) {
+            finger.keyWith(step.modifier, step.key);
+        } else {
+            finger.key(step.key);
+        }
+        EXPECT_TRUE(waitUntil(step.outcome, std::chrono::seconds(10))) << step.name;
+    }
+    tap(finger, layout.barButton(kBarClose));
+    EXPECT_EQ(config->waitForExit(10000), 0);
 }
 
 // Losing the foreground deactivates the page: the focused field gives up the panel.
@@ -388,6 +443,11 @@ TEST_F(ConfigProgram, TheImagePickerSetsTheSkinFileNameAndCancelKeepsIt) {
     EXPECT_EQ(config->waitForExit(10000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, InputPanelPlacement, testing::Values(PageSize{240, 320}, PageSize{480, 800}));
+INSTANTIATE_TEST_SUITE_P(Sizes, InputPanelPlacement,
+                         testing::Values(PageSize{240, 320}, PageSize{480, 800}, PageSize{720, 1440, 24}),
+                         [](const testing::TestParamInfo<PageSize>& size) {
+                             return std::to_string(size.param.nWidth) + "x" + std::to_string(size.param.nHeight) + "x" +
+                                    std::to_string(size.param.nDepth);
+                         });
 
 }  // namespace

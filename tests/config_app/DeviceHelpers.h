@@ -69,6 +69,14 @@ public:
         XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
         XFlush(m_pDisplay);
     }
+    // A key pressed while a modifier (Shift, say) is held.
+    void keyWith(KeySym modifier, KeySym symbol) {
+        KeyCode held = XKeysymToKeycode(m_pDisplay, modifier);
+        XTestFakeKeyEvent(m_pDisplay, held, True, CurrentTime);
+        key(symbol);
+        XTestFakeKeyEvent(m_pDisplay, held, False, CurrentTime);
+        XFlush(m_pDisplay);
+    }
     // Dispatches the calling thread's queue until the page's window procedure has had every
     // stylus message this finger's input makes, then whatever that input left in the queue.
     bool settle() {

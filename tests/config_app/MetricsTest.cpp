@@ -2,6 +2,8 @@
 // rule that picks the class from the screen width.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <span>
 
@@ -150,9 +152,9 @@ TEST(Metrics, SizeClassDependsOnTheWidthAlone) {
     const struct {
         int width;
         int expected;
-    } cases[] = {{480, kSizeClass480}, {240, kSizeClass240}, {320, kSizeClassUnknown}, {640, kSizeClassUnknown},
-                 {479, kSizeClassUnknown}, {481, kSizeClassUnknown}, {239, kSizeClassUnknown}, {0, kSizeClassUnknown},
-                 {-480, kSizeClassUnknown}};
+    } cases[] = {{480, kSizeClass480},    {240, kSizeClass240},    {320, kSizeClassScaled}, {640, kSizeClassScaled},
+                 {479, kSizeClassScaled}, {481, kSizeClassScaled}, {720, kSizeClassScaled}, {1080, kSizeClassScaled},
+                 {239, kSizeClassUnknown}, {0, kSizeClassUnknown},   {-480, kSizeClassUnknown}};
     for (const auto& c : cases) EXPECT_EQ(ChMetrics::sizeClass(c.width), c.expected) << "width " << c.width;
 }
 
@@ -173,11 +175,28 @@ TEST(Metrics, TheTablesCoverTheWholeRecord) {
     EXPECT_EQ(sizeof(ChMetrics), (std::size(kSizes) + std::size(kImages)) * sizeof(int));
 }
 
+// Every width without a table of its own takes the 240 table grown by width / 240, to the nearest
+// pixel, and the 240 class's image ids (their images are drawn at that scale).
+TEST(Metrics, OtherWidthsScaleThe240Table) {
+    for (int width : {720, 1080, 360, 600}) {
+        const double scale = width / 240.0;
+        EXPECT_EQ(ChMetrics::scale(kSizeClassScaled, width), scale);
+        ChMetrics metrics;
+        ASSERT_TRUE(metrics.fill(kSizeClassScaled, width)) << width;
+        for (const Entry& e : kSizes)
+            EXPECT_EQ(metrics.*e.pMember, std::lround(e.n240 * scale))
+                << e.label << " at width " << width;
+        for (const Entry& e : kImages) EXPECT_EQ(metrics.*e.pMember, e.n240) << e.label << " at width " << width;
+    }
+    EXPECT_EQ(ChMetrics::scale(kSizeClass480, 480), 2.0);
+    EXPECT_EQ(ChMetrics::scale(kSizeClass240, 240), 1.0);
+}
+
 TEST(Metrics, AnUnknownClassFillsNothing) {
-    for (int sizeClass : {0, 3, -1}) {
+    for (int sizeClass : {0, 4, -1, static_cast<int>(kSizeClassScaled)}) {
         ChMetrics metrics;
         metrics.m_nTextLeftMargin = 77;
-        EXPECT_FALSE(metrics.fill(sizeClass)) << sizeClass;
+        EXPECT_FALSE(metrics.fill(sizeClass, 200)) << sizeClass;
         EXPECT_EQ(metrics.m_nTextLeftMargin, 77) << sizeClass;
         EXPECT_EQ(metrics.m_nTitleBarImage, 0) << sizeClass;
     }

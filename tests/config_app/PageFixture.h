@@ -19,8 +19,11 @@ namespace taskreel::test {
 
 struct PageSize {
     int nWidth, nHeight;
+    int nDepth = 16;  // of the device's screen, for tests that start one
 };
-inline void PrintTo(const PageSize& size, std::ostream* pStream) { *pStream << size.nWidth << "x" << size.nHeight; }
+inline void PrintTo(const PageSize& size, std::ostream* pStream) {
+    *pStream << size.nWidth << "x" << size.nHeight << "x" << size.nDepth;
+}
 
 // What the window hears: button notifications and bar commands.
 class RecordingWindow : public ChListener, public ChBarCommandListener {

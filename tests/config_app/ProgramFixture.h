@@ -28,8 +28,8 @@ const char* const kSwitcherSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI
 
 class ConfigProgram : public testing::Test {
 protected:
-    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps) {
-        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, ""});
+    void startDevice(int nWidth, int nHeight, bool bShell, bool bApps, int nDepth = 16) {
+        m_pSession = std::make_unique<DeviceSession>(DeviceOptions{nWidth, nHeight, bShell, bApps, "", "", nDepth});
         ASSERT_TRUE(m_pSession->started()) << m_pSession->output();
         // The applications placed by the window manager, so that none takes the foreground later.
         if (bShell && bApps) {

@@ -17,7 +17,9 @@ TEST(ScreenGeometry, TheWidthAloneChoosesTheTable) {
         int nTextLeftMargin;
     };
     const Case cases[] = {{240, 320, true, kSizeClass240, 10}, {480, 640, true, kSizeClass480, 20},
-                          {480, 800, true, kSizeClass480, 20}, {320, 240, false, kSizeClassUnknown, 0}};
+                          {480, 800, true, kSizeClass480, 20}, {320, 240, true, kSizeClassScaled, 13},
+                          {720, 1440, true, kSizeClassScaled, 30}, {1080, 2160, true, kSizeClassScaled, 45},
+                          {200, 320, false, kSizeClassUnknown, 0}};
     for (const Case& c : cases) {
         ChScreenGeometry geometry;
         geometry.m_nScreenWidth = c.nWidth;

@@ -26,15 +26,21 @@ using taskreel::test::DeviceSession;
 using taskreel::test::rgb565;
 using taskreel::test::ScreenReadBack;
 
-// The screen size is the test's parameter; each test case runs in a process of its own.
-class D3dmPresent : public ::testing::TestWithParam<std::pair<int, int>> {
+struct Screen {
+    int width, height, depth;
+};
+
+// The screen is the test's parameter; each test case runs in a process of its own. The device
+// draws in R5G6B5 whatever the screen's depth; a 24-bit screen shows those colours widened.
+class D3dmPresent : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
-        m_nWidth = GetParam().first;
-        m_nHeight = GetParam().second;
+        m_nWidth = GetParam().width;
+        m_nHeight = GetParam().height;
         DeviceOptions options;
         options.width = m_nWidth;
         options.height = m_nHeight;
+        options.depth = GetParam().depth;
         options.shell = false;
         options.apps = false;
         m_session = std::make_unique<DeviceSession>(options);
@@ -79,7 +85,12 @@ TEST_P(D3dmPresent, TheScreenShowsTheBackBuffer) {
     device.clear(0xFF000000);
     device->SetTextureStageState(0, D3DMTSS_MINFILTER, D3DMTEXF_LINEAR);
     device->SetTextureStageState(0, D3DMTSS_MAGFILTER, D3DMTEXF_LINEAR);
-    const int tw = m_nWidth > 256 ? 512 : 256, th = m_nHeight > 512 ? 1024 : 512;
+    auto powerOfTwoAbove = [](int n) {
+        int power = 1;
+        while (power <= n) power *= 2;
+        return power;
+    };
+    const int tw = powerOfTwoAbove(m_nWidth), th = powerOfTwoAbove(m_nHeight);
     device->SetTexture(0, device.texture(tw, th, [](int x, int y) { return rgb565(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF); }));
     device.quad(0, 0, m_nWidth, m_nHeight, 0xFFFFFFFF, 0, 0, float(m_nWidth) / tw, float(m_nHeight) / th);
     device->SetRenderState(D3DMRS_ALPHABLENDENABLE, TRUE);
@@ -112,9 +123,10 @@ TEST_P(D3dmPresent, TheScreenShowsTheBackBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, D3dmPresent,
-                         ::testing::Values(std::make_pair(480, 800), std::make_pair(240, 320)),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& sizes) {
-                             return std::to_string(sizes.param.first) + "x" + std::to_string(sizes.param.second);
+                         ::testing::Values(Screen{480, 800, 16}, Screen{240, 320, 16}, Screen{720, 1440, 24}),
+                         [](const ::testing::TestParamInfo<Screen>& screen) {
+                             return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height) + "x" +
+                                    std::to_string(screen.param.depth);
                          });
 
 }  // namespace

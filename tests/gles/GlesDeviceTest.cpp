@@ -1,4 +1,4 @@
-// OpenGL ES through the device layer's "libGLES_CM.dll" on a bare 240x320, 16-bit device: the
+// OpenGL ES through the device layer's "libGLES_CM.dll" on a bare 240x320 device (16-bit, or 24): the
 // program's way in (LoadLibraryW by module name, the window DC as the native display, the window
 // handle as the native window, the first config), a frame drawn from a screenshot-shaped 16-bit
 // picture, and what the screen then shows, read back through GDI as the user would see it.
@@ -68,16 +68,21 @@ bool near(const Rgb& a, const Rgb& b) {
 
 // One device for the whole program: the device layer and the binding each keep the X display
 // they first opened for the life of the process. A build of this program may ask scripts/device
-// for more (a server without shared memory).
+// for more (a server without shared memory) and for a screen of another depth (24 bits, as
+// today's handhelds have).
 #ifndef TASKREEL_GLES_DEVICE_OPTIONS
 #define TASKREEL_GLES_DEVICE_OPTIONS ""
 #endif
+#ifndef TASKREEL_GLES_DEVICE_DEPTH
+#define TASKREEL_GLES_DEVICE_DEPTH 16
+#endif
+constexpr int kDepth = TASKREEL_GLES_DEVICE_DEPTH;
 DeviceSession* s_session = nullptr;
 
 class DeviceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        s_session = new DeviceSession(DeviceOptions{kWidth, kHeight, false, false, "", TASKREEL_GLES_DEVICE_OPTIONS});
+        s_session = new DeviceSession(DeviceOptions{kWidth, kHeight, false, false, "", TASKREEL_GLES_DEVICE_OPTIONS, kDepth});
     }
     void TearDown() override {
         delete s_session;
@@ -301,9 +306,11 @@ TEST_P(GlesConfigs, FirstConfigIsTheDevicesRgb565Visual) {
     s_gles.eglGetConfigAttrib(m_display, configs[0], EGL_BLUE_SIZE, &blue);
     s_gles.eglGetConfigAttrib(m_display, configs[0], EGL_NATIVE_VISUAL_ID, &visual);
     EXPECT_EQ(static_cast<VisualID>(visual), deviceVisual);
-    EXPECT_EQ(red, 5);
-    EXPECT_EQ(green, 6);
-    EXPECT_EQ(blue, 5);
+    // 5-6-5 on the handheld's 16-bit screen, 8-8-8 on a 24-bit one.
+    const bool deep = kDepth == 24;
+    EXPECT_EQ(red, deep ? 8 : 5);
+    EXPECT_EQ(green, deep ? 8 : 6);
+    EXPECT_EQ(blue, deep ? 8 : 5);
 }
 
 // The picture keeps its orientation and colours, and the clear colour surrounds it.

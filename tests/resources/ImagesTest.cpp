@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "config_app/Metrics.h"
+#include "resources/ScaledImages.h"
 
 namespace {
 
@@ -29,11 +31,14 @@ struct Png {
     }
 };
 
-Png readPng(const std::string& path) {
+// Reads a PNG from a file or, when `bytes` is given, from memory.
+Png readPng(const std::string& path, const std::vector<unsigned char>* bytes = nullptr) {
     Png png;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+    const bool begun = bytes ? png_image_begin_read_from_memory(&image, bytes->data(), bytes->size()) != 0
+                             : png_image_begin_read_from_file(&image, path.c_str()) != 0;
+    if (!begun) return png;
     png.width = static_cast<int>(image.width);
     png.height = static_cast<int>(image.height);
     png.hasAlphaChannel = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -136,6 +141,36 @@ TEST(ResourceImages, EveryRoleHasItsImageInBothClasses) {
             }
         }
     }
+}
+
+// Screens of other widths draw the 240 class's designs at width / 240: each image of the size the
+// scaled metric table expects, blended where the design blends it, and at scale 1 exactly the
+// build's own 240-class file, since it is the same drawing code.
+TEST(ResourceImages, ImagesDrawnAtAScaleAreThe240DesignsAtThatSize) {
+    for (double scale : {1.0, 1.5, 3.0, 4.5}) {
+        for (const Role& role : kRoles) {
+            const std::string where = std::string(role.name) + " at scale " + std::to_string(scale);
+            const std::vector<unsigned char> bytes = images::drawScaledPng(role.small.id, scale);
+            const Png drawn = readPng("", &bytes);
+            ASSERT_TRUE(drawn.ok) << where << " does not decode";
+            EXPECT_EQ(drawn.width, static_cast<int>(std::lround(role.small.width * scale))) << where;
+            EXPECT_EQ(drawn.height, static_cast<int>(std::lround(role.small.height * scale))) << where;
+            uint8_t lowest = 255, highest = 0;
+            for (size_t i = 0; i < drawn.pixels(); ++i) {
+                lowest = std::min(lowest, drawn.alpha(i));
+                highest = std::max(highest, drawn.alpha(i));
+            }
+            EXPECT_GT(highest, 0) << where << " is fully transparent";
+            if (role.blend == Blend::SeeThrough) {
+                EXPECT_LT(lowest, 255) << where << " has nothing to let through";
+            }
+            if (scale == 1.0) {
+                EXPECT_EQ(drawn.rgba, readPng(imagePath(role.small.id)).rgba) << where;
+            }
+        }
+    }
+    EXPECT_TRUE(images::drawScaledPng(104, 3.0).empty()) << "a 480-class id has no 240 design";
+    EXPECT_TRUE(images::drawScaledPng(105, 0.0).empty()) << "no image at scale 0";
 }
 
 // The dim overlay is stretched over the page around a centred dialog: one translucent colour.

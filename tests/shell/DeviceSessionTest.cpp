@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "device/gdi.h"
 #include "device/host.h"
 #include "device/kernel.h"
 #include "device/user.h"
@@ -24,19 +25,23 @@ using namespace taskreel::test;
 namespace {
 
 struct SizeCase {
-    int width, height, barHeight;
+    int width, height, depth, barHeight;
+    // What the screen stores a pixel in: 24-bit colour is kept in 32-bit words.
+    int bitsPerPixel() const { return depth == 24 ? 32 : depth; }
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth); }
 };
 
-void PrintTo(const SizeCase& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const SizeCase& size, std::ostream* out) { *out << size.name(); }
 
 class DeviceSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(DeviceSizeTest, ScreenAndTaskBarHaveTheDeviceSize) {
     SizeCase size = GetParam();
-    DeviceSession device(DeviceOptions{size.width, size.height, true, false, ""});
+    DeviceSession device(DeviceOptions{size.width, size.height, true, false, "", "", size.depth});
     ASSERT_TRUE(device.started()) << device.output();
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), size.width);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), size.height);
+    EXPECT_EQ(GetDeviceCaps(nullptr, BITSPIXEL), size.bitsPerPixel());
     RECT bar{};
     ASSERT_TRUE(GetWindowRect(FindWindowW(L"HHTaskBar", nullptr), &bar));
     EXPECT_EQ(bar.right - bar.left, size.width);
@@ -44,10 +49,10 @@ TEST_P(DeviceSizeTest, ScreenAndTaskBarHaveTheDeviceSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DeviceSizeTest,
-                         ::testing::Values(SizeCase{480, 800, 36}, SizeCase{480, 640, 36}, SizeCase{240, 320, 20}),
-                         [](const ::testing::TestParamInfo<SizeCase>& param) {
-                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
-                         });
+                         ::testing::Values(SizeCase{480, 800, 16, 36}, SizeCase{480, 640, 16, 36}, SizeCase{240, 320, 16, 20},
+                                           SizeCase{720, 1440, 24, 36}, SizeCase{1080, 2160, 24, 36},
+                                           SizeCase{800, 480, 24, 36}, SizeCase{1280, 720, 16, 36}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) { return param.param.name(); });
 
 // The shortcut format of the Startup folder: the count of the characters after the number, '#',
 // the quoted device path, the arguments.

@@ -36,7 +36,8 @@ std::string valueAfter(const std::string& output, const std::string& key) {
 
 DeviceSession::DeviceSession(DeviceOptions options) {
     std::string command =
-        script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
+        script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+        " --depth " + std::to_string(options.depth);
     if (!options.shell) command += " --server-only";
     if (options.shell && !options.apps) command += " --no-apps";
     if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";

@@ -22,6 +22,7 @@ struct DeviceOptions {
     bool apps = true;        // xclock, xlogo, xeyes, xcalc and the Startup folder's programs
     std::string startupDir;  // empty: the session's own folder
     std::string moreOptions;  // further options of scripts/device start, as one command-line text
+    int depth = 16;           // bits per pixel of the screen: 16 or 24
 };
 
 class DeviceSession {

@@ -248,6 +248,10 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Adds WM_CHAR after a WM_KEYDOWN that produces a character (the keyboard map's character).
 BOOL TranslateMessage(const MSG* msg);
+// Whether a key was down (high bit set) as of the key messages this thread has taken from its
+// queue so far, as a window procedure handling a key message sees it: Shift-Tab is a WM_KEYDOWN
+// of VK_TAB while GetKeyState(VK_SHIFT) is negative.
+SHORT GetKeyState(int virtualKey);
 LRESULT DispatchMessageW(const MSG* msg);
 // Safe from any thread. Across processes only the low 32 bits of wParam and lParam arrive.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
