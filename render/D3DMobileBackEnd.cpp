@@ -55,7 +55,9 @@ bool ChD3DMobileBackEnd::create(HWND hWnd) {
 
 SIZE ChD3DMobileBackEnd::textureSize() const { return SIZE{s_nTextureWidth, s_nTextureHeight}; }
 
-bool ChD3DMobileBackEnd::capturesAtHalfSize() const { return s_bTextureHalf; }
+// Until the device's limit is known, Render/TextureHalf answers; from then on the size chosen with
+// that limit, which may halve the pictures where the setting does not.
+bool ChD3DMobileBackEnd::capturesAtHalfSize() const { return m_nMaxTextureSize > 0 ? s_bTextureHalf : s_pSettings->m_bTextureHalf; }
 
 std::unique_ptr<ChTaskPicture> ChD3DMobileBackEnd::createPicture() { return std::make_unique<ChD3DMobilePicture>(*this); }
 

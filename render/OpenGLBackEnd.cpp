@@ -52,7 +52,9 @@ bool ChOpenGLBackEnd::create(HWND hWnd) {
 
 SIZE ChOpenGLBackEnd::textureSize() const { return SIZE{s_nTextureWidth, s_nTextureHeight}; }
 
-bool ChOpenGLBackEnd::capturesAtHalfSize() const { return s_bTextureHalf; }
+// Until the device's limit is known, Render/TextureHalf answers; from then on the size chosen with
+// that limit, which may halve the pictures where the setting does not.
+bool ChOpenGLBackEnd::capturesAtHalfSize() const { return m_nMaxTextureSize > 0 ? s_bTextureHalf : s_pSettings->m_bTextureHalf; }
 
 std::unique_ptr<ChTaskPicture> ChOpenGLBackEnd::createPicture() { return std::make_unique<ChOpenGLPicture>(*this); }
 
