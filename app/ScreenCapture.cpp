@@ -74,12 +74,16 @@ void ChMainFrame::stretchCaptureHalf(HDC hTarget, HDC hScreen, bool bBackSkin) {
     }
     HDC hSkin = bBackSkin ? m_backSkin.dc() : m_screenSkin.dc();
     int nOpacity = bBackSkin ? settings.m_nBackSkinOpacity : settings.m_nScreenSkinOpacity;
-    StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hSkin, 0, 0, nWidth / 2, nHeight / 2, SRCCOPY);
+    // The skin has Render/TextureHalf's size, which is the full size when the device's texture
+    // limit alone halved the pictures.
+    int nSkinWidth = settings.m_bTextureHalf ? nWidth / 2 : nWidth;
+    int nSkinHeight = settings.m_bTextureHalf ? nHeight / 2 : nHeight;
+    StretchBlt(hTarget, 0, 0, nWidth / 2, nHeight / 2, hSkin, 0, 0, nSkinWidth, nSkinHeight, SRCCOPY);
     AlphaBlend(hTarget, 0, 0, nWidth / 2, nHeight / 2, hScreen, 0, 0, nWidth, nHeight, blendWithOpacity(nOpacity));
 }
 
 void ChMainFrame::drawProcessLabel(HDC hTarget, ChWindowTask* pTask) {
-    int nLabelWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
+    int nLabelWidth = m_pRenderer->capturesAtHalfSize() ? s_nScreenWidth / 2 : s_nScreenWidth;
     drawInfoBand(hTarget, pTask->m_hWnd, pTask->m_sWindowName, pTask->m_sExeName, nLabelWidth, 10);
 }
 

@@ -46,7 +46,7 @@ void release(Object*& pObject) {
 bool ChD3DMobileBackEnd::create(HWND hWnd) {
     m_hWnd = hWnd;
     if (!createMain3D()) return false;
-    setWindowTextureSize(s_pSettings->m_bTextureHalf);
+    setWindowTextureSize(s_pSettings->m_bTextureHalf, m_nMaxTextureSize);
     if (logOn()) trace(L"Window texture dimensions: %dx%d\n", s_nTextureWidth, s_nTextureHeight);
     if (m_nMaxTextureSize >= s_nTextureWidth && m_nMaxTextureSize >= s_nTextureHeight) return true;
     if (logOn()) trace(L"That is smaller than maximum texture size: %d. Error.\n", m_nMaxTextureSize);
@@ -55,7 +55,9 @@ bool ChD3DMobileBackEnd::create(HWND hWnd) {
 
 SIZE ChD3DMobileBackEnd::textureSize() const { return SIZE{s_nTextureWidth, s_nTextureHeight}; }
 
-bool ChD3DMobileBackEnd::capturesAtHalfSize() const { return s_pSettings->m_bTextureHalf; }
+// Until the device's limit is known, Render/TextureHalf answers; from then on the size chosen with
+// that limit, which may halve the pictures where the setting does not.
+bool ChD3DMobileBackEnd::capturesAtHalfSize() const { return m_nMaxTextureSize > 0 ? s_bTextureHalf : s_pSettings->m_bTextureHalf; }
 
 std::unique_ptr<ChTaskPicture> ChD3DMobileBackEnd::createPicture() { return std::make_unique<ChD3DMobilePicture>(*this); }
 

@@ -168,8 +168,8 @@ void ChD3DMobileBackEnd::setRenderStates() {
 
 // Screenshots are taken at the size of the window textures' pictures.
 bool ChD3DMobileBackEnd::createCaptureSurface() {
-    int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
-    int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
+    int nWidth = s_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
+    int nHeight = s_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
     HRESULT hResult = m_pDevice->CreateImageSurface(static_cast<UINT>(nWidth), static_cast<UINT>(nHeight), s_eDisplayFormat, &m_pOffscreen);
     if (FAILED(hResult)) {
         m_pOffscreen = nullptr;

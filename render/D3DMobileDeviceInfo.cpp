@@ -122,7 +122,7 @@ void dumpDeviceInfo(IDirect3DMobile* pD3D, int* pnMaxTextureSize) {
         trace(L"Maximum texture size: %dx%d\n", static_cast<int>(caps.MaxTextureWidth), static_cast<int>(caps.MaxTextureHeight));
     *pnMaxTextureSize = static_cast<int>(caps.MaxTextureWidth);  // the height limit is not used
     // The trial texture of the device's creation has the final size.
-    setWindowTextureSize(s_pSettings->m_bTextureHalf);
+    setWindowTextureSize(s_pSettings->m_bTextureHalf, *pnMaxTextureSize);
 
     log(L"\n");
     log(L"Texture formats: ---\n");

@@ -31,8 +31,8 @@ void logResult(const wchar_t* szText, HRESULT hResult) {
 }
 
 // The size of a screenshot: the screen's, halved with Render/TextureHalf.
-int imageWidth() { return s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth; }
-int imageHeight() { return s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight; }
+int imageWidth() { return s_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth; }
+int imageHeight() { return s_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight; }
 
 // Logs the count Release returns.
 template <typename Object>
@@ -72,7 +72,7 @@ bool ChD3DMobilePicture::createBuffers() {
     }
     log(L"WindowTask create: Vertex buffer locked\n");
     d3dm_quad::Vertex aVertices[4];
-    d3dm_quad::createdQuad(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_pSettings->m_bTextureHalf, aVertices);
+    d3dm_quad::createdQuad(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_bTextureHalf, aVertices);
     std::memcpy(pData, aVertices, sizeof aVertices);
     m_pVertexBuffer->Unlock();
 
@@ -188,7 +188,7 @@ void ChD3DMobilePicture::updateTexture(HWND hWnd) {
 // The screen, halved bilinearly in a 16-bit bitmap of its own with Render/TextureHalf.
 void ChD3DMobilePicture::copyScreen(HDC hSurfaceDC) {
     HDC hScreen = GetDC(nullptr);
-    if (s_pSettings->m_bTextureHalf) {
+    if (s_bTextureHalf) {
         ChMemoryDC half;
         half.create(s_nScreenWidth / 2, s_nScreenHeight / 2, 16);
         SetStretchBltMode(half.dc(), BILINEAR);

@@ -6,6 +6,7 @@ int s_nScreenWidth = 0;
 int s_nScreenHeight = 0;
 int s_nTextureWidth = 0;
 int s_nTextureHeight = 0;
+bool s_bTextureHalf = false;
 
 // Worked in double precision and passed through float, the way the textures were always sized.
 int nextPowerOfTwo(int n) {
@@ -14,11 +15,20 @@ int nextPowerOfTwo(int n) {
     return static_cast<int>(static_cast<float>(std::exp(k * std::log(2.0))));
 }
 
-void setWindowTextureSize(bool bTextureHalf) {
-    s_nTextureWidth = nextPowerOfTwo(s_nScreenWidth);
-    s_nTextureHeight = nextPowerOfTwo(s_nScreenHeight);
-    if (bTextureHalf) {
-        s_nTextureWidth /= 2;
-        s_nTextureHeight /= 2;
+WindowTextureSize chooseWindowTextureSize(int nScreenWidth, int nScreenHeight, bool bTextureHalf, int nMaxTextureSize) {
+    WindowTextureSize size{nextPowerOfTwo(nScreenWidth), nextPowerOfTwo(nScreenHeight), false};
+    const bool bFullFits = nMaxTextureSize <= 0 || (size.nWidth <= nMaxTextureSize && size.nHeight <= nMaxTextureSize);
+    if (bTextureHalf || !bFullFits) {
+        size.nWidth /= 2;
+        size.nHeight /= 2;
+        size.bHalf = true;
     }
+    return size;
+}
+
+void setWindowTextureSize(bool bTextureHalf, int nMaxTextureSize) {
+    WindowTextureSize size = chooseWindowTextureSize(s_nScreenWidth, s_nScreenHeight, bTextureHalf, nMaxTextureSize);
+    s_nTextureWidth = size.nWidth;
+    s_nTextureHeight = size.nHeight;
+    s_bTextureHalf = size.bHalf;
 }

@@ -39,17 +39,11 @@ const char* glText(GLenum nName) {
 
 }  // namespace
 
-// The window texture size: powers of two of the screen's, halved with Render/TextureHalf, and
-// within what the implementation can hold.
+// The window texture size (chosen when the implementation's limit is known, before the capture
+// target is made at the pictures' size) must be within what the implementation can hold.
 bool ChOpenGLBackEnd::create(HWND hWnd) {
     m_hWnd = hWnd;
     if (!createOpenGL()) return false;
-    s_nTextureWidth = nextPowerOfTwo(s_nScreenWidth);
-    s_nTextureHeight = nextPowerOfTwo(s_nScreenHeight);
-    if (s_pSettings->m_bTextureHalf) {
-        s_nTextureWidth /= 2;
-        s_nTextureHeight /= 2;
-    }
     if (logOn()) trace(L"Window texture dimensions: %dx%d\n", s_nTextureWidth, s_nTextureHeight);
     if (m_nMaxTextureSize >= s_nTextureWidth && m_nMaxTextureSize >= s_nTextureHeight) return true;
     if (logOn()) trace(L"That is smaller than maximum texture size: %d. Error.\n", m_nMaxTextureSize);
@@ -58,7 +52,9 @@ bool ChOpenGLBackEnd::create(HWND hWnd) {
 
 SIZE ChOpenGLBackEnd::textureSize() const { return SIZE{s_nTextureWidth, s_nTextureHeight}; }
 
-bool ChOpenGLBackEnd::capturesAtHalfSize() const { return s_pSettings->m_bTextureHalf; }
+// Until the device's limit is known, Render/TextureHalf answers; from then on the size chosen with
+// that limit, which may halve the pictures where the setting does not.
+bool ChOpenGLBackEnd::capturesAtHalfSize() const { return m_nMaxTextureSize > 0 ? s_bTextureHalf : s_pSettings->m_bTextureHalf; }
 
 std::unique_ptr<ChTaskPicture> ChOpenGLBackEnd::createPicture() { return std::make_unique<ChOpenGLPicture>(*this); }
 
@@ -128,6 +124,7 @@ void ChOpenGLBackEnd::setInitialGLState() {
     s_gles.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nMaxTextureSize);
     if (logOn()) trace(L"Maximum texture size: %d\n", static_cast<int>(nMaxTextureSize));
     m_nMaxTextureSize = nMaxTextureSize;
+    setWindowTextureSize(s_pSettings->m_bTextureHalf, m_nMaxTextureSize);
 
     s_gles.glEnable(GL_TEXTURE_2D);
     checkGL(L"glEnable(GL_TEXTURE_2D), error: %d\n");
@@ -164,8 +161,8 @@ void ChOpenGLBackEnd::setInitialGLState() {
 // The capture target: screenshots are taken at the size of the window textures' pictures, in
 // their texels' form (R5G6B5, bottom-up), so a capture is uploaded as it is.
 bool ChOpenGLBackEnd::createCaptureDib() {
-    int nWidth = s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
-    int nHeight = s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
+    int nWidth = s_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth;
+    int nHeight = s_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight;
     m_mem.createDC();
     if (!m_mem.createTexelDib(nWidth, nHeight)) {
         if (logOn()) trace(L"ChMainFrame::createOpenGL.CreateDIBSection failed, GetLastError: %d\n", GetLastError());

@@ -24,8 +24,8 @@ namespace {
 bool logOn() { return s_pSettings->m_bLog; }
 
 // The size of a screenshot: the screen's, halved with Render/TextureHalf.
-int imageWidth() { return s_pSettings->m_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth; }
-int imageHeight() { return s_pSettings->m_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight; }
+int imageWidth() { return s_bTextureHalf ? s_nScreenWidth / 2 : s_nScreenWidth; }
+int imageHeight() { return s_bTextureHalf ? s_nScreenHeight / 2 : s_nScreenHeight; }
 
 // Logs the GL error left by the call before, with that call's text.
 void checkGL(const wchar_t* szText) {
@@ -51,7 +51,7 @@ bool ChOpenGLPicture::createOpenGL(const TaskIdentity& task) {
     m_sExeName = task.sExeName;
     // The texture's size and the share the screenshot fills are fixed for the back end's life, so
     // the texture coordinates are set once here; a move changes only the vertices.
-    gles::quadTexCoords(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_pSettings->m_bTextureHalf, m_afTexCoords);
+    gles::quadTexCoords(s_nScreenWidth, s_nScreenHeight, s_nTextureWidth, s_nTextureHeight, s_bTextureHalf, m_afTexCoords);
     if (!m_backEnd.makeCurrent()) return false;
     s_gles.glEnable(GL_TEXTURE_2D);
     checkGL(L"ChWindowTask::createOpenGL:glEnable(GL_TEXTURE_2D) failed, glGetError: %d\n");
@@ -162,7 +162,7 @@ void ChOpenGLPicture::updateGLTexture(HWND hWnd) {
     GetProcessMemoryUsage(0);
     shot.select();
     HDC hDC = shot.dc();
-    if (s_pSettings->m_bTextureHalf) {
+    if (s_bTextureHalf) {
         SetStretchBltMode(hDC, BILINEAR);
         StretchBlt(hDC, 0, 0, s_nScreenWidth / 2, s_nScreenHeight / 2, hScreen, 0, 0, s_nScreenWidth, s_nScreenHeight, SRCCOPY);
     } else {
@@ -212,7 +212,7 @@ void ChOpenGLPicture::renderOpenGL(float fAlpha) {
 // The back window's picture at full size falls texel for texel on the screen's pixels, where a
 // bilinear filter takes each texel whole: the nearest texel is the same picture at a good part of
 // the cost on a software rasterizer.
-bool ChOpenGLPicture::fallsTexelForPixel() const { return m_bBackWindow && !s_pSettings->m_bTextureHalf; }
+bool ChOpenGLPicture::fallsTexelForPixel() const { return m_bBackWindow && !s_bTextureHalf; }
 
 // The destructor's OpenGL ES part.
 void ChOpenGLPicture::destroyOpenGL() {

@@ -11,6 +11,11 @@
 //       machine it measures: reading as fast as the server answers took one of the two cores and
 //       much of the X server, and slowed most what involves several processes.
 //       --busy reads as fast as the server answers, as before.
+//   invoke_probe key [--threshold F] [--timeout-ms N] -- KEYSYM...
+//       As show, for a switcher that is already running and answers a key (a peer's resident
+//       daemon): holds the keys down through XTest in the order given (a modifier first) and
+//       prints "shown_ms=T" from the press of the last one to the screen that differs in at least
+//       F (default 0.2) of its pixels, then lets the keys go in the reverse order.
 //   invoke_probe still [--tolerance F] [--timeout-ms N]
 //       Waits until two readings 100 ms apart differ in less than F (default 0.01) of the pixels,
 //       so that the next measurement starts from a settled screen. Prints "settled_ms=T".
@@ -20,6 +25,7 @@
 // The exit status is 0 when the condition was met and 1 on a time-out or an error.
 #include <poll.h>
 #include <signal.h>
+#include <X11/extensions/XTest.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +144,57 @@ int show(int argc, char** argv) {
     return shownMs < 0 ? 1 : 0;
 }
 
+// Waits, as show does, until `share` of the screen differs from `before`; the milliseconds from
+// `start`, or -1 on a time-out.
+double waitForChange(ScreenReader& reader, const std::vector<char>& before, double share, Clock::time_point start, int timeoutMs) {
+    std::vector<char> now;
+    while (millisecondsSince(start) < timeoutMs) {
+        const int remaining = timeoutMs - static_cast<int>(millisecondsSince(start));
+        if (!reader.waitForDrawing(std::max(remaining, 0), -1)) continue;
+        if (static_cast<double>(reader.drawnArea()) < share * reader.pixelCount()) continue;
+        if (!reader.grab(now)) break;
+        if (changedShare(before, now, reader.pixelCount(), reader.bytesPerPixel()) >= share) return millisecondsSince(start);
+    }
+    return -1;
+}
+
+int key(int argc, char** argv) {
+    Options options = parseOptions(argc, argv, 2);
+    if (options.share < 0) options.share = 0.2;
+    if (options.commandIndex < 0 || options.commandIndex >= argc) {
+        std::fprintf(stderr, "invoke_probe key: no key given\n");
+        return 1;
+    }
+    std::vector<KeyCode> keys;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    for (int i = options.commandIndex; i < argc; ++i) {
+        KeyCode code = XKeysymToKeycode(display, XStringToKeysym(argv[i]));
+        if (code == 0) {
+            std::fprintf(stderr, "invoke_probe key: no key for %s\n", argv[i]);
+            return 1;
+        }
+        keys.push_back(code);
+    }
+    ScreenReader reader;
+    std::vector<char> before;
+    if (!reader.open() || !reader.grab(before) || !reader.watchDrawing()) {
+        std::fprintf(stderr, "invoke_probe: cannot watch the screen of DISPLAY\n");
+        return 1;
+    }
+    for (size_t i = 0; i + 1 < keys.size(); ++i) XTestFakeKeyEvent(display, keys[i], True, CurrentTime);
+    XSync(display, False);
+    Clock::time_point start = Clock::now();
+    XTestFakeKeyEvent(display, keys.back(), True, CurrentTime);
+    XFlush(display);
+    const double shownMs = waitForChange(reader, before, options.share, start, options.timeoutMs);
+    for (size_t i = keys.size(); i-- > 0;) XTestFakeKeyEvent(display, keys[i], False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    std::printf("shown_ms=%.2f\n", shownMs);
+    return shownMs < 0 ? 1 : 0;
+}
+
 int still(int argc, char** argv) {
     Options options = parseOptions(argc, argv, 2);
     if (options.share < 0) options.share = 0.01;
@@ -195,8 +252,9 @@ int cpu(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "show") return show(argc, argv);
+    if (command == "key") return key(argc, argv);
     if (command == "still") return still(argc, argv);
     if (command == "cpu") return cpu(argc, argv);
-    std::fprintf(stderr, "usage: invoke_probe show|still|cpu ... (see the comment at the top of InvokeProbe.cpp)\n");
+    std::fprintf(stderr, "usage: invoke_probe show|key|still|cpu ... (see the comment at the top of InvokeProbe.cpp)\n");
     return 2;
 }

@@ -213,7 +213,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DMobileTexture** texture) {
     if (texture == nullptr) return D3DMERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || levels > 1 ||
+    const UINT maxSide = static_cast<UINT>(maxTextureSize());
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide || levels > 1 ||
         format != D3DMFMT_R5G6B5 || !isUsablePool(pool) || (usage & (D3DMUSAGE_RENDERTARGET | D3DMUSAGE_DEPTHSTENCIL)))
         return D3DMERR_INVALIDCALL;
     Texture* created = Texture::create(static_cast<int>(width), static_cast<int>(height), usage);

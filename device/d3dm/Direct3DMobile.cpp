@@ -26,6 +26,15 @@ bool isSupportedSurfaceFormat(D3DMFORMAT format) { return format == D3DMFMT_R5G6
 
 }  // namespace
 
+int maxTextureSize() {
+    static const int size = [] {
+        const char* value = std::getenv("TASKREEL_D3DM_MAX_TEXTURE_SIZE");
+        const int asked = value != nullptr ? std::atoi(value) : 0;
+        return asked > 0 && asked < kMaxTextureSize ? asked : kMaxTextureSize;
+    }();
+    return size;
+}
+
 bool screenSize(int* width, int* height) {
     *width = ::GetDeviceCaps(nullptr, HORZRES);
     *height = ::GetDeviceCaps(nullptr, VERTRES);
@@ -51,8 +60,8 @@ D3DMCAPS implementationCaps() {
     caps.TextureFilterCaps = D3DMPTFILTERCAPS_MINFPOINT | D3DMPTFILTERCAPS_MINFLINEAR | D3DMPTFILTERCAPS_MAGFPOINT |
                              D3DMPTFILTERCAPS_MAGFLINEAR;
     caps.TextureAddressCaps = D3DMPTADDRESSCAPS_WRAP | D3DMPTADDRESSCAPS_MIRROR | D3DMPTADDRESSCAPS_CLAMP;
-    caps.MaxTextureWidth = kMaxTextureSize;
-    caps.MaxTextureHeight = kMaxTextureSize;
+    caps.MaxTextureWidth = static_cast<DWORD>(maxTextureSize());
+    caps.MaxTextureHeight = static_cast<DWORD>(maxTextureSize());
     caps.MaxTextureBlendStages = 1;
     caps.MaxSimultaneousTextures = 1;
     caps.MaxPrimitiveCount = 0xFFFFF;

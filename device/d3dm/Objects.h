@@ -44,8 +44,15 @@ private:
 bool screenSize(int* width, int* height);
 // The capabilities this implementation has (the same for every device).
 D3DMCAPS implementationCaps();
-// Validation shared by CreateTexture, CreateImageSurface and CheckDeviceFormat.
-constexpr int kMaxTextureSize = 2048;
+// Validation shared by CreateTexture, CreateImageSurface and CheckDeviceFormat. Textures live in
+// system memory, so nothing but memory bounds their size: this limit only keeps a surface's bytes
+// (8192 x 8192 x 2, 128 MiB) within an int, and holds the power-of-two textures of any screen up
+// to 4096 pixels high (a 1080x2160 screen takes 2048x4096).
+constexpr int kMaxTextureSize = 8192;
+// The largest texture side this implementation takes and reports: kMaxTextureSize, or a smaller
+// TASKREEL_D3DM_MAX_TEXTURE_SIZE, with which tests stand for a device whose limit is smaller
+// than its screen needs.
+int maxTextureSize();
 
 class Texture;
 

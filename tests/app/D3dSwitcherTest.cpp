@@ -109,10 +109,32 @@ TEST_P(D3dSwitcherTest, InvokeTapSwitchAndFlickClose) {
     EXPECT_EQ(ended.find(" failed"), std::string::npos) << install.newestLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, D3dSwitcherTest, ::testing::Values(DeviceSize{480, 800}, DeviceSize{240, 320}),
+// 1080x2160 needs 2048x4096 textures: more than many devices' limit, not the software device's.
+INSTANTIATE_TEST_SUITE_P(Sizes, D3dSwitcherTest, ::testing::Values(DeviceSize{480, 800}, DeviceSize{240, 320}, DeviceSize{1080, 2160}),
                          [](const ::testing::TestParamInfo<DeviceSize>& size) {
                              return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });
+
+// A device whose largest texture (512) is smaller than the screen's full-size texture (512x1024):
+// the pictures are made at half size, as with Render/TextureHalf, and the wheel comes up.
+TEST(D3dTextureLimit, ASmallerLimitHalvesThePictures) {
+    DeviceSession device(DeviceOptions{480, 800, true, true, ""});
+    ASSERT_TRUE(device.started()) << device.output();
+    ASSERT_TRUE(waitForDeviceApplications());
+    SwitcherInstall install(kSettings);
+    ::setenv("TASKREEL_D3DM_MAX_TEXTURE_SIZE", "512", 1);
+    auto program = install.start({});
+    ::unsetenv("TASKREEL_D3DM_MAX_TEXTURE_SIZE");
+    ASSERT_TRUE(install.waitForLog("### Activated\n")) << install.newestLog();
+    std::vector<Pixel> frame = shownSwitcher();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(frame[400 * 480 + 20].isLight()) << install.newestLog();
+    std::string log = install.newestLog();
+    EXPECT_NE(log.find("Maximum texture size: 512x512\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Window texture dimensions: 256x512\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" failed"), std::string::npos) << log;
+    EXPECT_TRUE(program->running());
+}
 
 // The device layer's CreateDevice can be told never to return. The device thread is given ten
 // seconds; then the debugger output and the log say it is stuck and the pass fails.

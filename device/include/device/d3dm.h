@@ -14,7 +14,7 @@
 //  - Formats: surfaces, textures and back buffers in D3DMFMT_R5G6B5; index buffers in
 //    D3DMFMT_INDEX16 and D3DMFMT_INDEX32. Everything lives in system memory (D3DMPOOL_SYSTEMMEM):
 //    the video-memory pool is refused, and the caps say so. One mipmap level per texture, any
-//    size up to 2048x2048 (no power-of-two rule).
+//    size up to 8192x8192 (no power-of-two rule).
 //  - Vertices: pre-transformed positions (D3DMFVF_XYZRHW_FLOAT), an optional diffuse colour
 //    (opaque white without one) and optional texture coordinates, of which the first set (two
 //    floats) is used. z and rhw are ignored: there is no depth buffer, and texture coordinates are
@@ -56,6 +56,8 @@
 // For tests of a caller's time-out: with TASKREEL_D3DM_BLOCK_CREATE=1 in the environment,
 // IDirect3DMobile::CreateDevice never returns (it waits until the process ends, or until the
 // thread is terminated: the wait is a cancellation point and holds no lock).
+// For tests of a device with a smaller texture limit: TASKREEL_D3DM_MAX_TEXTURE_SIZE=N (below
+// 8192) makes N the largest texture side the caps report and CreateTexture takes.
 #pragma once
 
 #include "device/gdi.h"
