@@ -69,10 +69,10 @@ void ChWindowManager::turnBySlots(int nSlots) {
 // A key step moves as the scroll type moves the wheel: the snapping types approach the slot as
 // their snap does; Continuous and Kinetic, which never stop at a slot by themselves, run at
 // Control/ScrollSpeed and stop on it.
-void ChWindowManager::keyStepApproach(double dFrameTime) {
+void ChWindowManager::keyStepApproach(double dFrameTime, double dNow) {
     const ScrollType eType = s_pSettings->m_eScrollType;
     if (eType == ScrollType::Snap || eType == ScrollType::KineticSnap) {
-        snapApproach(dFrameTime);
+        snapApproach(dFrameTime, dNow);
     } else {
         const int nRemaining = m_nSnapTarget - m_nOffset;
         const int nStep = std::max(1, static_cast<int>(m_dSpeed * dFrameTime));

@@ -140,7 +140,7 @@ void ChWindowManager::wheelStep(double dFrameTime, double dNow) {
     }
 
     if (m_bCoasting && !m_bFrozen && m_bKeyStep) {
-        keyStepApproach(dFrameTime);
+        keyStepApproach(dFrameTime, dNow);
         wrapOffset();
     } else if (m_bCoasting && !m_bFrozen) {
         bool bSnapping = scrollType() == ScrollType::Snap || (scrollType() == ScrollType::KineticSnap && m_bSnapTargetSet);

@@ -167,7 +167,7 @@ private:
     // slots, its motion per frame, and the centre task's removal to the left.
     int centreSlot() const;
     void turnBySlots(int nSlots);
-    void keyStepApproach(double dFrameTime);
+    void keyStepApproach(double dFrameTime, double dNow);
     void removeCentreTask();
 
     ChFrameServices& m_frame;
