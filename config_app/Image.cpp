@@ -6,7 +6,6 @@
 #include "config_app/Geometry.h"
 #include "device/gdi.h"
 #include "device/kernel.h"
-#include "resources/ScaledImages.h"
 
 namespace {
 
@@ -79,13 +78,30 @@ IImage* decodeResource(int nResourceId) {
     return pImage;
 }
 
+// The image of that 240-class id drawn `dScale` times as large, as a PNG file; empty when it cannot
+// be drawn. The designs live in a module of their own, opened on the first image a screen of
+// another width needs and kept for the program's life.
+std::vector<unsigned char> drawnPng(int nResourceId, double dScale) {
+    using DrawFunction = unsigned char* (*)(int, double, size_t*);
+    using FreeFunction = void (*)(unsigned char*);
+    static HMODULE s_hModule = LoadLibraryW(L"TaskreelImages.dll");
+    static auto s_pfnDraw = s_hModule ? reinterpret_cast<DrawFunction>(GetProcAddressW(s_hModule, L"taskreelDrawScaledPng")) : nullptr;
+    static auto s_pfnFree = s_hModule ? reinterpret_cast<FreeFunction>(GetProcAddressW(s_hModule, L"taskreelFreeImageBytes")) : nullptr;
+    if (s_pfnDraw == nullptr || s_pfnFree == nullptr) return {};
+    size_t nSize = 0;
+    unsigned char* pBytes = s_pfnDraw(nResourceId, dScale, &nSize);
+    std::vector<unsigned char> png(pBytes, pBytes + (pBytes ? nSize : 0));
+    s_pfnFree(pBytes);
+    return png;
+}
+
 // Decodes the image of that id drawn at the metric table's scale (a screen of a width the
 // resources were not made for).
 IImage* decodeDrawn(int nResourceId) {
     IImagingFactory* pFactory = ChImageCache::factory();
     if (pFactory == nullptr) return nullptr;
     std::vector<unsigned char>& bytes = drawnImageBytes()[nResourceId];
-    if (bytes.empty()) bytes = images::drawScaledPng(nResourceId, s_geometry.m_dScale);
+    if (bytes.empty()) bytes = drawnPng(nResourceId, s_geometry.m_dScale);
     if (bytes.empty()) return nullptr;
     IImage* pImage = nullptr;
     if (FAILED(pFactory->CreateImageFromBuffer(bytes.data(), static_cast<UINT>(bytes.size()), BufferDisposalFlagNone, &pImage)))

@@ -132,7 +132,7 @@ TEST_F(ConfigProgram, WithoutATaskBarItRefusesToStart) {
     startDevice(480, 800, false, false);
     if (HasFatalFailure()) return;
     SwitcherInstall install(kSwitcherSettings);
-    std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+    installConfig(install);
     ChildProcess program(install.folder() + "/TaskreelConfig", {});
     EXPECT_EQ(program.waitForExit(10000), 255) << "exit code -1";
 }

@@ -171,6 +171,9 @@ protected:
 };
 
 TEST_F(PackagedPrograms, TheSwitcherShowsTheWheelAndWritesItsSettingsInTheUsersFolder) {
+    // An application for the wheel to show: with no task the switcher hides at once.
+    ChildProcess application("/usr/bin/xlogo", {});
+    ASSERT_TRUE(waitUntil([] { return FindWindowW(L"XLogo", nullptr) != nullptr; }, std::chrono::seconds(10)));
     m_first.run(switcher());
     EXPECT_TRUE(waitUntil([] {
         HWND window = switcherWindow();

@@ -40,12 +40,19 @@ protected:
     std::string startupShortcut() const { return m_pSession->startupDir() + "/Taskreel.lnk"; }
     // Starts the settings program from the install's folder and waits for its window.
     std::unique_ptr<ChildProcess> startConfig(const SwitcherInstall& install) {
-        std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig'").c_str());
+        installConfig(install);
         auto program = std::make_unique<ChildProcess>(install.folder() + "/TaskreelConfig", std::vector<std::string>{},
                                                       install.folder() + "/config-output.txt");
         EXPECT_TRUE(waitUntil([] { return configWindow() != nullptr && GetForegroundWindow() == configWindow(); },
                               std::chrono::seconds(10)));
         return program;
+    }
+    // The settings program beside the install's switcher, with the module of its image designs in
+    // the lib/ folder where it looks for it, as an install lays them out.
+    static void installConfig(const SwitcherInstall& install) {
+        std::system(("cp '" TASKREEL_CONFIG_BINARY "' '" + install.folder() + "/TaskreelConfig' && mkdir -p '" +
+                     install.folder() + "/lib' && cp '" TASKREEL_IMAGES_MODULE "' '" + install.folder() + "/lib/'")
+                        .c_str());
     }
     void tap(Finger& finger, POINT pt) {
         finger.move(pt.x, pt.y);
