@@ -32,8 +32,8 @@ HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UIN
         const POINT at = points == nullptr ? POINT{r.left, r.top} : points[i];
         const size_t bytes = size_t(r.right - r.left) * 2;
         for (LONG y = r.top; y < r.bottom; ++y) std::memcpy(dst.row(at.y + (y - r.top)) + at.x, src.row(y) + r.left, bytes);
+        to->written(RECT{at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
     }
-    to->written();
     if (to == m_pBackBuffer) m_eSync = Sync::SurfaceNewer;
     return D3DM_OK;
 }

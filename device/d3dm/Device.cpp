@@ -287,7 +287,9 @@ DrawState Device::drawState() {
     state.clipBottom = static_cast<int>(m_viewport.Y + m_viewport.Height);
     if (m_pTexture != nullptr) {
         m_textureView.texels = m_pTexture->level()->image();
-        m_textureView.argb = fastPathsEnabled() ? m_pTexture->level()->argbCopy() : ImageArgb{};
+        Surface* level = m_pTexture->level();
+        m_textureView.argb = fastPathsEnabled() ? level->argbCopy() : ImageArgb{};
+        m_textureView.whole = [level] { return level->wholeArgbCopy(); };
         state.texture = &m_textureView;
     }
     state.stage = m_stage;
