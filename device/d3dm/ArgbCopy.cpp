@@ -8,9 +8,6 @@ namespace device::d3dm {
 
 namespace {
 
-// An R5G6B5 zero widened by pixman: the colour of every texel never written.
-constexpr uint32_t kZeroTexel = 0xFF000000u;
-
 bool empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 RECT unite(const RECT& a, const RECT& b) {
@@ -45,10 +42,10 @@ ImageArgb ArgbCopy::whole(const Image565& texels) {
 
 void ArgbCopy::convertPending(const Image565& texels) {
     if (m_nNeededWidth > m_nWidth || m_nNeededHeight > m_nHeight) {
-        // Grown: the texels are converted again into a copy of the new size.
+        // Grown: every texel of the new size is converted again, the zero edge included.
         m_nWidth = std::max(m_nWidth, m_nNeededWidth);
         m_nHeight = std::max(m_nHeight, m_nNeededHeight);
-        m_pixels.assign(size_t(m_nWidth) * m_nHeight, kZeroTexel);
+        m_pixels.assign(size_t(m_nWidth) * m_nHeight, 0);
         m_pending = RECT{0, 0, m_nWidth, m_nHeight};
     }
     const RECT area{m_pending.left, m_pending.top, std::min<LONG>(m_pending.right, m_nWidth),

@@ -135,7 +135,7 @@ TEST_P(D3dmPartialTexture, CornerDrawsAsTheWholeTexture) {
 INSTANTIATE_TEST_SUITE_P(Quads, D3dmPartialTexture, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<QuadCase>& quad) { return std::string(quad.param.name); });
 
-// A texture drawn from its corner and then written further, through a lock and through a DC,
+// A texture drawn from its corner and then written further, through a lock, a DC and CopyRects,
 // draws the new texels: the copy grows with what is written.
 TEST(D3dmPartialTextureGrowth, LaterWritesBeyondTheCornerAreDrawn) {
     D3dmDevice device(16, 16);
@@ -167,10 +167,24 @@ TEST(D3dmPartialTextureGrowth, LaterWritesBeyondTheCornerAreDrawn) {
     FillRect(dc, &square, blue);
     DeleteObject(blue);
     level->ReleaseDC(dc);
-    level->Release();
     ASSERT_EQ(device.quad(0, 0, 16, 16, 0xFFFFFFFF), D3DM_OK);
     EXPECT_EQ(device.pixel(14, 13), 0x001F) << "after a DC";
     EXPECT_EQ(device.pixel(9, 9), 0xF800);
+
+    // The texels copied out, one row changed, and all copied back in: only that row differs.
+    IDirect3DMobileSurface* image = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(kTextureSize, kTextureSize, D3DMFMT_R5G6B5, &image), D3DM_OK);
+    ASSERT_EQ(device->CopyRects(level, nullptr, 0, image, nullptr), D3DM_OK);
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3DM_OK);
+    reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) + 11 * locked.Pitch)[4] = 0x07E0;
+    image->UnlockRect();
+    ASSERT_EQ(device->CopyRects(image, nullptr, 0, level, nullptr), D3DM_OK);
+    image->Release();
+    level->Release();
+    ASSERT_EQ(device.quad(0, 0, 16, 16, 0xFFFFFFFF), D3DM_OK);
+    EXPECT_EQ(device.pixel(4, 11), 0x07E0) << "after CopyRects of a changed row";
+    EXPECT_EQ(device.pixel(14, 13), 0x001F);
+    EXPECT_EQ(device.pixel(1, 1), pictureTexel(1, 1));
 }
 
 }  // namespace
