@@ -34,9 +34,9 @@ ImageArgb ArgbCopy::view(const Image565& texels) {
     return ImageArgb{m_pixels.data(), m_nWidth, m_nHeight, m_nWidth * 4};
 }
 
-ImageArgb ArgbCopy::whole(const Image565& texels) {
-    m_nNeededWidth = texels.width;
-    m_nNeededHeight = texels.height;
+ImageArgb ArgbCopy::covering(const Image565& texels, int width, int height) {
+    m_nNeededWidth = std::clamp(width, m_nNeededWidth, texels.width);
+    m_nNeededHeight = std::clamp(height, m_nNeededHeight, texels.height);
     return view(texels);
 }
 

@@ -4,7 +4,7 @@
 // screenshot in a 2048x4096 texture) takes 9 MB instead of 32. The texels beyond the written
 // part are still the zero the texture was created with, so the extra column and row, opaque
 // black like every zero texel, are all a bilinear edge or a clamped coordinate can reach; a
-// quad that reaches further asks for the whole copy (drawQuadFast). The copy is brought up to
+// quad that reaches further grows the copy as far as it reads (drawQuadFast). The copy is brought up to
 // date when the texels change (an unlock, a DC released, CopyRects), not in the frame.
 #pragma once
 
@@ -22,8 +22,8 @@ public:
     void changed(const Image565& texels, const RECT& area);
     // The copy as it stands, every change converted.
     ImageArgb view(const Image565& texels);
-    // The copy grown to every texel of the texture.
-    ImageArgb whole(const Image565& texels);
+    // The copy grown to at least width x height texels (at most the texture's).
+    ImageArgb covering(const Image565& texels, int width, int height);
 
 private:
     void convertPending(const Image565& texels);

@@ -289,7 +289,7 @@ DrawState Device::drawState() {
         m_textureView.texels = m_pTexture->level()->image();
         Surface* level = m_pTexture->level();
         m_textureView.argb = fastPathsEnabled() ? level->argbCopy() : ImageArgb{};
-        m_textureView.whole = [level] { return level->wholeArgbCopy(); };
+        m_textureView.covering = [level](int width, int height) { return level->argbCopyCovering(width, height); };
         state.texture = &m_textureView;
     }
     state.stage = m_stage;

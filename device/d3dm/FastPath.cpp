@@ -155,23 +155,28 @@ TexelRange texelsRead(double scale, double offset, int first, int count, bool pl
     return TexelRange{floorOf(std::min(start, end) - half - margin), floorOf(std::max(start, end) - half + margin) + 1};
 }
 
-// Whether a copy narrower than its texels along one axis gives what the whole would: a clamped
-// coordinate reaches the zero column beyond the written part either way, and wrapping or
-// mirroring do when they read no further than one texel before the first or up to that column.
-bool axisCovered(int copySize, int texelSize, DWORD address, const TexelRange& read) {
-    if (copySize == texelSize || address == D3DMTADDRESS_CLAMP) return true;
-    return read.first >= -1 && read.last <= copySize - 1;
+// The size along one axis a copy narrower than its texels needs to give what the whole would.
+// A clamped coordinate reaches the zero column beyond the written part either way; wrapping or
+// mirroring do when they read no further than one texel before the first (the copy's last, a
+// zero) or up to the copy's last. Reading further before the first needs the whole axis.
+int axisSizeNeeded(int copySize, int texelSize, DWORD address, const TexelRange& read) {
+    if (copySize == texelSize || address == D3DMTADDRESS_CLAMP) return copySize;
+    if (read.first < -1) return texelSize;
+    if (read.last <= copySize - 1) return copySize;
+    return static_cast<int>(std::min<int64_t>(texelSize, read.last + 2));
 }
 
-// The texture's widened copy, the whole of it when the quad reads beyond the written part.
+// The texture's widened copy, grown first when the quad reads beyond what it covers.
 ImageArgb sourceFor(const DrawState& state, const Mapping& m, const Area& area) {
     const TextureView& view = *state.texture;
     const bool plain = plainCopy(m);
     const DWORD address = state.stage.addressU;
-    if (axisCovered(view.argb.width, view.texels.width, address, texelsRead(m.sx, m.ox, area.x, area.width, plain)) &&
-        axisCovered(view.argb.height, view.texels.height, address, texelsRead(m.sy, m.oy, area.y, area.height, plain)))
-        return view.argb;
-    return view.whole ? view.whole() : ImageArgb{};
+    const int width = axisSizeNeeded(view.argb.width, view.texels.width, address,
+                                     texelsRead(m.sx, m.ox, area.x, area.width, plain));
+    const int height = axisSizeNeeded(view.argb.height, view.texels.height, address,
+                                      texelsRead(m.sy, m.oy, area.y, area.height, plain));
+    if (width == view.argb.width && height == view.argb.height) return view.argb;
+    return view.covering ? view.covering(width, height) : ImageArgb{};
 }
 
 // The texture, scaled by the quad's mapping, over (or replacing) the area. False when the copy

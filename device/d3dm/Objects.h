@@ -89,9 +89,10 @@ public:
     bool idle() const { return !m_bLocked && m_hDC == nullptr; }
     // The pixels in area changed behind the surface's back (CopyRects).
     void written(const RECT& area);
-    // A texture's texels as opaque a8r8g8b8, as far as they were written (ArgbCopy.h), or all of them.
+    // A texture's texels as opaque a8r8g8b8, as far as they were written (ArgbCopy.h), or at
+    // least width x height of them.
     ImageArgb argbCopy();
-    ImageArgb wholeArgbCopy();
+    ImageArgb argbCopyCovering(int width, int height);
     void setOwner(BackBufferOwner* owner);
 
 private:

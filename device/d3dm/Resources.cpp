@@ -85,9 +85,9 @@ ImageArgb Surface::argbCopy() {
     return m_argb.view(m_image);
 }
 
-ImageArgb Surface::wholeArgbCopy() {
+ImageArgb Surface::argbCopyCovering(int width, int height) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_argb.whole(m_image);
+    return m_argb.covering(m_image, width, height);
 }
 
 // Only textures are drawn from, so only they keep a widened copy.

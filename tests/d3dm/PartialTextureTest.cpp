@@ -67,6 +67,8 @@ const QuadCase kCases[] = {
     {"PictureEnlargedMirrored", D3DMTADDRESS_MIRROR, D3DMTEXF_LINEAR, 3.3f, 2.6f, 27.9f, 23.2f, 0, 0, kU, kV, 0xFFFFFFFF},
     {"PictureReduced", D3DMTADDRESS_WRAP, D3DMTEXF_LINEAR, 1.0f, 1.0f, 4.5f, 3.5f, 0, 0, kU, kV, 0x80FFFFFF},
     {"WholeTextureWrapped", D3DMTADDRESS_WRAP, D3DMTEXF_LINEAR, 0, 0, 32, 32, 0, 0, 1, 1, 0xFFFFFFFF},
+    {"BeyondThePictureWrapped", D3DMTADDRESS_WRAP, D3DMTEXF_LINEAR, 0, 0, 32, 32, 0, 0, 0.6f, 0.55f, 0xFFFFFFFF},
+    {"BeyondThePictureMirrored", D3DMTADDRESS_MIRROR, D3DMTEXF_LINEAR, 0, 0, 32, 32, 0, 0, 0.6f, 0.55f, 0xFFFFFFFF},
     {"BeforeAndBeyondWrapped", D3DMTADDRESS_WRAP, D3DMTEXF_LINEAR, 0, 0, 32, 32, -0.3f, -0.2f, 0.7f, 0.6f, 0xFFFFFFFF},
     {"BeforeAndBeyondMirrored", D3DMTADDRESS_MIRROR, D3DMTEXF_LINEAR, 0, 0, 32, 32, -0.6f, -0.5f, 0.5f, 0.9f, 0xFFFFFFFF},
     {"BeforeAndBeyondClamped", D3DMTADDRESS_CLAMP, D3DMTEXF_LINEAR, 0, 0, 32, 32, -0.6f, -0.5f, 1.5f, 1.2f, 0xFFFFFFFF},
