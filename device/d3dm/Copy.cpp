@@ -7,6 +7,29 @@
 
 namespace device::d3dm {
 
+namespace {
+
+// Copies the rows of area that differ from what the destination holds: a screenshot that
+// changed in a band changes only that band of a texture, and the texture's widened copy is
+// brought up to date for those rows alone. Returns the destination's rows that changed (an
+// empty rectangle when none did).
+RECT copyChangedRows(const Image565& src, const RECT& area, const Image565& dst, POINT at) {
+    const size_t bytes = size_t(area.right - area.left) * 2;
+    RECT changed{at.x, 0, at.x + (area.right - area.left), 0};
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        uint16_t* to = dst.row(at.y + (y - area.top)) + at.x;
+        const uint16_t* from = src.row(y) + area.left;
+        if (std::memcmp(to, from, bytes) == 0) continue;
+        std::memcpy(to, from, bytes);
+        const LONG row = at.y + (y - area.top);
+        if (changed.top == changed.bottom) changed.top = row;
+        changed.bottom = row + 1;
+    }
+    return changed;
+}
+
+}  // namespace
+
 HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UINT count,
                           IDirect3DMobileSurface* dest, const POINT* points) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -30,10 +53,8 @@ HRESULT Device::CopyRects(IDirect3DMobileSurface* source, const RECT* rects, UIN
     for (UINT i = 0; i < n; ++i) {
         const RECT& r = rects == nullptr ? whole : rects[i];
         const POINT at = points == nullptr ? POINT{r.left, r.top} : points[i];
-        const size_t bytes = size_t(r.right - r.left) * 2;
-        for (LONG y = r.top; y < r.bottom; ++y) std::memcpy(dst.row(at.y + (y - r.top)) + at.x, src.row(y) + r.left, bytes);
+        to->written(copyChangedRows(src, r, dst, at));
     }
-    to->written();
     if (to == m_pBackBuffer) m_eSync = Sync::SurfaceNewer;
     return D3DM_OK;
 }

@@ -286,8 +286,10 @@ DrawState Device::drawState() {
     state.clipRight = static_cast<int>(m_viewport.X + m_viewport.Width);
     state.clipBottom = static_cast<int>(m_viewport.Y + m_viewport.Height);
     if (m_pTexture != nullptr) {
-        m_textureView.texels = m_pTexture->level()->image();
-        m_textureView.argb = fastPathsEnabled() ? m_pTexture->level()->argbCopy() : ImageArgb{};
+        Surface* level = m_pTexture->level();
+        m_textureView.texels = level->image();
+        m_textureView.argb = fastPathsEnabled() ? level->argbCopy() : ImageArgb{};
+        m_textureView.covering = [level](int width, int height) { return level->argbCopyCovering(width, height); };
         state.texture = &m_textureView;
     }
     state.stage = m_stage;

@@ -137,14 +137,59 @@ Mapping mappingOf(const Quad& q, const Image565& texels) {
     return Mapping{sx, ox, sy, oy};
 }
 
-// The texture, scaled by the quad's mapping, over (or replacing) the area.
-void compositeTexture(const DrawState& state, const Mapping& m, const Area& area, pixman_image_t* target,
+bool plainCopy(const Mapping& m) { return m.sx == 1 && m.sy == 1 && m.ox == std::round(m.ox) && m.oy == std::round(m.oy); }
+
+// The first and last texel index along one axis that pixman may read for the pixels from first
+// to first + count - 1: their centres mapped as pixman maps them (16.16, stepping by the scale),
+// and the texel on either side of each for the bilinear filter, with a margin for rounding.
+struct TexelRange {
+    int64_t first, last;
+};
+
+TexelRange texelsRead(double scale, double offset, int first, int count, bool plain) {
+    if (plain) return TexelRange{first + int64_t(offset), first + count - 1 + int64_t(offset)};
+    const int64_t s = pixman_double_to_fixed(scale), o = pixman_double_to_fixed(offset);
+    const int64_t start = ((s * (2 * int64_t(first) + 1)) >> 1) + o, end = start + s * (count - 1);
+    const int64_t margin = 16, half = pixman_fixed_1 / 2;
+    auto floorOf = [](int64_t fixed) { return fixed >> 16; };
+    return TexelRange{floorOf(std::min(start, end) - half - margin), floorOf(std::max(start, end) - half + margin) + 1};
+}
+
+// The size along one axis a copy narrower than its texels needs to give what the whole would.
+// A clamped coordinate reaches the zero column beyond the written part either way; wrapping or
+// mirroring do when they read no further than one texel before the first (the copy's last, a
+// zero) or up to the copy's last. Reading further before the first needs the whole axis.
+int axisSizeNeeded(int copySize, int texelSize, DWORD address, const TexelRange& read) {
+    if (copySize == texelSize || address == D3DMTADDRESS_CLAMP) return copySize;
+    if (read.first < -1) return texelSize;
+    if (read.last <= copySize - 1) return copySize;
+    return static_cast<int>(std::min<int64_t>(texelSize, read.last + 2));
+}
+
+// The texture's widened copy, grown first when the quad reads beyond what it covers.
+ImageArgb sourceFor(const DrawState& state, const Mapping& m, const Area& area) {
+    const TextureView& view = *state.texture;
+    const bool plain = plainCopy(m);
+    const DWORD address = state.stage.addressU;
+    const int width = axisSizeNeeded(view.argb.width, view.texels.width, address,
+                                     texelsRead(m.sx, m.ox, area.x, area.width, plain));
+    const int height = axisSizeNeeded(view.argb.height, view.texels.height, address,
+                                      texelsRead(m.sy, m.oy, area.y, area.height, plain));
+    if (width == view.argb.width && height == view.argb.height) return view.argb;
+    return view.covering ? view.covering(width, height) : ImageArgb{};
+}
+
+// The texture, scaled by the quad's mapping, over (or replacing) the area. False when the copy
+// the quad needs cannot be had.
+bool compositeTexture(const DrawState& state, const Mapping& m, const Area& area, pixman_image_t* target,
                       uint32_t alpha) {
     const double sx = m.sx, ox = m.ox, sy = m.sy, oy = m.oy;
-    pixman_image_t* source = imageOf(state.texture->argb, PIXMAN_a8r8g8b8);
+    const ImageArgb argb = sourceFor(state, m, area);
+    if (argb.pixels == nullptr) return false;
+    pixman_image_t* source = imageOf(argb, PIXMAN_a8r8g8b8);
     pixman_image_set_repeat(source, repeatOf(state.stage.addressU));
     int sourceX = area.x, sourceY = area.y;
-    if (sx == 1 && sy == 1 && ox == std::round(ox) && oy == std::round(oy)) {
+    if (plainCopy(m)) {
         // A plain copy: every pixel centre lands on a texel centre.
         sourceX += static_cast<int>(ox);
         sourceY += static_cast<int>(oy);
@@ -169,6 +214,7 @@ void compositeTexture(const DrawState& state, const Mapping& m, const Area& area
                              area.x, area.y, area.width, area.height);
     if (mask) pixman_image_unref(mask);
     pixman_image_unref(source);
+    return true;
 }
 
 void compositeColor(const ImageArgb& targetPixels, pixman_image_t* target, const Area& area, uint32_t color,
@@ -216,12 +262,13 @@ bool drawQuadFast(const DrawState& state, const RasterVertex* v) {
     const Area area{left, top, right - left, bottom - top};
 
     pixman_image_t* target = imageOf(state.target, PIXMAN_x8r8g8b8);
+    bool drawn = true;
     if (kind == StageResult::Texture)
-        compositeTexture(state, mapping, area, target, alpha);
+        drawn = compositeTexture(state, mapping, area, target, alpha);
     else
         compositeColor(state.target, target, area, result, alpha);
     pixman_image_unref(target);
-    return true;
+    return drawn;
 }
 
 }  // namespace device::d3dm

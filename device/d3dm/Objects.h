@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ArgbCopy.h"
 #include "Raster.h"
 #include "device/d3dm.h"
 
@@ -86,20 +87,22 @@ public:
     HBITMAP bitmap() const { return m_hBitmap; }
     // Neither locked nor lent out as a DC: its pixels may be drawn by the device.
     bool idle() const { return !m_bLocked && m_hDC == nullptr; }
-    // The pixels changed behind the surface's back (CopyRects).
-    void written() { ++m_nVersion; }
-    // The texels as opaque a8r8g8b8, rebuilt when they changed since the last call; NULL pixels
-    // when the memory cannot be had.
+    // The pixels in area changed behind the surface's back (CopyRects).
+    void written(const RECT& area);
+    // A texture's texels as opaque a8r8g8b8, as far as they were written (ArgbCopy.h), or at
+    // least width x height of them.
     ImageArgb argbCopy();
+    ImageArgb argbCopyCovering(int width, int height);
     void setOwner(BackBufferOwner* owner);
 
 private:
     Surface() = default;
     BackBufferOwner* owner();
+    // Under the lock: a texture's widened copy follows the change.
+    void changed(const RECT& area);
     Image565 m_image;
-    std::vector<uint32_t> m_argb;
-    unsigned m_nArgbVersion = ~0u;
-    std::atomic<unsigned> m_nVersion{0};
+    ArgbCopy m_argb;
+    RECT m_lockArea{0, 0, 0, 0};
     bool m_bReadOnlyLock = false;
     BackBufferOwner* m_pOwner = nullptr;
     HBITMAP m_hBitmap = nullptr;

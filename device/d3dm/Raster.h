@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "device/d3dm.h"
 
@@ -35,10 +36,13 @@ struct ImageArgb {
 };
 
 // A texture as both paths read it: its R5G6B5 texels, and the same texels widened to opaque
-// a8r8g8b8 for pixman (argb.pixels NULL when the fast paths are off).
+// a8r8g8b8 for pixman (argb.pixels NULL when the fast paths are off). The widened copy may cover
+// only the written corner of the texels (ArgbCopy.h); covering gives one grown to at least the
+// width and height asked for.
 struct TextureView {
     Image565 texels;
     ImageArgb argb;
+    std::function<ImageArgb(int width, int height)> covering;
 };
 
 // One vertex as the rasteriser sees it: screen position, diffuse 0xAARRGGBB, first texture set.

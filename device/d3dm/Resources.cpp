@@ -1,8 +1,6 @@
 // Surfaces, textures, vertex and index buffers: memory with locks. A surface's pixels are a
 // top-down R5G6B5 DIB section, so GetDC is a memory DC with that section selected and whatever
 // GDI draws lands in the surface at once (ReleaseDC only gives the DC back).
-#include <pixman.h>
-
 #include <cstring>
 
 #include "Objects.h"
@@ -84,19 +82,22 @@ BackBufferOwner* Surface::owner() {
 
 ImageArgb Surface::argbCopy() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const unsigned version = m_nVersion.load();
-    if (m_nArgbVersion != version || m_argb.empty()) {
-        m_argb.resize(size_t(m_image.width) * m_image.height);
-        pixman_image_t* from = pixman_image_create_bits(PIXMAN_r5g6b5, m_image.width, m_image.height,
-                                                        reinterpret_cast<uint32_t*>(m_image.pixels), m_image.stride);
-        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, m_image.width, m_image.height, m_argb.data(),
-                                                      m_image.width * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, m_image.width, m_image.height);
-        pixman_image_unref(from);
-        pixman_image_unref(to);
-        m_nArgbVersion = version;
-    }
-    return ImageArgb{m_argb.data(), m_image.width, m_image.height, m_image.width * 4};
+    return m_argb.view(m_image);
+}
+
+ImageArgb Surface::argbCopyCovering(int width, int height) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_argb.covering(m_image, width, height);
+}
+
+// Only textures are drawn from, so only they keep a widened copy.
+void Surface::changed(const RECT& area) {
+    if (m_eType == D3DMRTYPE_TEXTURE) m_argb.changed(m_image, area);
+}
+
+void Surface::written(const RECT& area) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    changed(area);
 }
 
 // The back buffer's owner is told before anyone reads the pixels and after anyone wrote them;
@@ -114,6 +115,7 @@ HRESULT Surface::LockRect(D3DMLOCKED_RECT* locked, const RECT* rect, DWORD flags
     }
     locked->Pitch = m_image.stride;
     locked->pBits = m_image.row(area.top) + area.left;
+    m_lockArea = area;
     m_bLocked = true;
     m_bReadOnlyLock = (flags & D3DMLOCK_READONLY) != 0;
     return D3DM_OK;
@@ -126,7 +128,7 @@ HRESULT Surface::UnlockRect() {
         if (!m_bLocked) return D3DMERR_INVALIDCALL;
         m_bLocked = false;
         wrote = !m_bReadOnlyLock;
-        if (wrote) ++m_nVersion;
+        if (wrote) changed(m_lockArea);
     }
     if (BackBufferOwner* o = wrote ? owner() : nullptr) o->afterWrite();
     return D3DM_OK;
@@ -156,7 +158,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
         DeleteDC(m_hDC);
         m_hDC = nullptr;
         m_hOldBitmap = nullptr;
-        ++m_nVersion;
+        changed(RECT{0, 0, m_image.width, m_image.height});
     }
     if (BackBufferOwner* o = owner()) o->afterWrite();
     return D3DM_OK;

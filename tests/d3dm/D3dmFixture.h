@@ -73,13 +73,13 @@ public:
     IDirect3DMobileDevice* operator->() const { return m_device; }
     IDirect3DMobileDevice* get() const { return m_device; }
 
-    // A texture filled by texel(x, y), owned by the fixture.
+    // A texture filled by texel(x, y), or left as created (zero) without it, owned by the fixture.
     IDirect3DMobileTexture* texture(int width, int height, const std::function<uint16_t(int, int)>& texel) {
         IDirect3DMobileTexture* created = nullptr;
         if (FAILED(m_device->CreateTexture(width, height, 1, 0x18, D3DMFMT_R5G6B5, D3DMPOOL_SYSTEMMEM, &created)))
             return nullptr;
         D3DMLOCKED_RECT locked{};
-        if (SUCCEEDED(created->LockRect(0, &locked, nullptr, 0))) {
+        if (texel && SUCCEEDED(created->LockRect(0, &locked, nullptr, 0))) {
             for (int y = 0; y < height; ++y) {
                 auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
                 for (int x = 0; x < width; ++x) row[x] = texel(x, y);
