@@ -1,4 +1,4 @@
-// Window and screen DCs on X11. Each such DC owns a WindowSurface: a buffer in the visual's pixel
+// Window and screen DCs on the X11 host (the Wayland host's are in WaylandDisplay.cpp). Each such DC owns a WindowSurface: a buffer in the visual's pixel
 // format that pixman draws into, shared with the X server through MIT-SHM when the server offers
 // it (a local server always does), else sent with XPutImage and read with XGetImage.
 //
@@ -12,6 +12,7 @@
 // and holds that connection for as long as it lives, so a DC may outlive its thread's use of X.
 // Its X errors never end the process: the bridge's handler records them, and the shared segment's
 // attach is a checked request whose error comes back to it.
+#include "device/wayland.h"
 #include "device/x11.h"
 
 #include <X11/Xatom.h>
@@ -49,8 +50,15 @@ const PixelFormat* formatOfVisual(Display* display, Visual* visual, int depth) {
 
 }  // namespace
 
-class WindowSurface {
+class X11WindowSurface final : public WindowSurface {
 public:
+    Surface* begin(const pixman_box32_t& area, bool readsDestination) override;
+    void end(const pixman_box32_t& area) override;
+    Surface* source(const pixman_box32_t& area) override;
+    const PixelFormat* format() const override { return surface.format; }
+    bool size(int* width, int* height) override;
+    void close() override;
+
     std::shared_ptr<device::x11::Connection> connection;
     std::mutex mutex;  // one drawing call at a time, whichever thread makes it
     Window xid = 0;
@@ -191,7 +199,7 @@ namespace {
 
 // Frees a surface's client side only: its server went away, and any request to it now would be
 // fatal to Xlib. The segment disappears as this side lets go (it was marked for removal at creation).
-void abandonSurface(WindowSurface* surface) {
+void abandonSurface(X11WindowSurface* surface) {
     if (surface->surface.image != nullptr) pixman_image_unref(surface->surface.image);
     if (surface->image != nullptr) {
         if (surface->usingShm()) surface->image->data = nullptr;
@@ -201,7 +209,7 @@ void abandonSurface(WindowSurface* surface) {
     delete surface;
 }
 
-void destroySurface(WindowSurface* surface) {
+void destroySurface(X11WindowSurface* surface) {
     if (device::x11::serverGone(surface->connection->fd)) {
         abandonSurface(surface);
         return;
@@ -229,12 +237,12 @@ public:
 
     // The parked surface when it works on this connection; one of another connection (a device
     // replaced by a new one) is let go.
-    WindowSurface* take(const std::shared_ptr<device::x11::Connection>& connection) {
+    X11WindowSurface* take(const std::shared_ptr<device::x11::Connection>& connection) {
         if (m_surface != nullptr && m_surface->connection != connection) discard();
         return std::exchange(m_surface, nullptr);
     }
     // False when a surface is parked already; the caller then destroys its own.
-    bool park(WindowSurface* surface) {
+    bool park(X11WindowSurface* surface) {
         if (m_surface != nullptr) return false;
         m_surface = surface;
         return true;
@@ -244,23 +252,29 @@ private:
     void discard() {
         if (m_surface != nullptr) destroySurface(std::exchange(m_surface, nullptr));
     }
-    WindowSurface* m_surface = nullptr;
+    X11WindowSurface* m_surface = nullptr;
 };
 
 thread_local ParkedScreen t_parkedScreen;
 
 }  // namespace
 
-WindowSurface* openWindowSurface(HWND window, bool screen) {
+// Not on the X11 host: the window and screen of a Wayland compositor (WaylandDisplay.cpp).
+WindowSurface* openWaylandSurface(HWND window, bool screen);
+bool waylandScreenInfo(int* width, int* height, int* bitsPerPixel);
+
+namespace {
+
+X11WindowSurface* openX11Surface(HWND window, bool screen) {
     std::shared_ptr<device::x11::Connection> connection = device::x11::holdConnection();
     if (connection == nullptr) return nullptr;  // the bridge set ERROR_NOT_SUPPORTED
     Display* display = connection->display;
     if (screen) {
         // Every use of a surface brings it to the root's size first (refreshGeometry), so a parked
         // one is taken as it is, without a round trip of its own.
-        if (WindowSurface* parked = t_parkedScreen.take(connection)) return parked;
+        if (X11WindowSurface* parked = t_parkedScreen.take(connection)) return parked;
     }
-    auto* surface = new WindowSurface;
+    auto* surface = new X11WindowSurface;
     surface->connection = std::move(connection);
     surface->screen = screen;
     surface->xid = screen ? DefaultRootWindow(display) : static_cast<Window>(reinterpret_cast<uintptr_t>(window));
@@ -277,42 +291,62 @@ WindowSurface* openWindowSurface(HWND window, bool screen) {
     return surface;
 }
 
-void closeWindowSurface(WindowSurface* surface) {
-    if (surface->screen && surface->image != nullptr && t_parkedScreen.park(surface)) return;
-    destroySurface(surface);
+}  // namespace
+
+void X11WindowSurface::close() {
+    if (screen && image != nullptr && t_parkedScreen.park(this)) return;
+    destroySurface(this);
 }
 
-Surface* windowSurfaceBegin(WindowSurface& surface, const pixman_box32_t&, bool readsDestination) {
-    std::lock_guard lock(surface.mutex);
-    Display* display = surface.connection->display;
-    if (!surface.refreshGeometry(display)) return nullptr;
-    if (readsDestination) surface.fetch(display);
-    return &surface.surface;
+Surface* X11WindowSurface::begin(const pixman_box32_t&, bool readsDestination) {
+    std::lock_guard lock(mutex);
+    Display* display = connection->display;
+    if (!refreshGeometry(display)) return nullptr;
+    if (readsDestination) fetch(display);
+    return &surface;
 }
 
-void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) {
-    std::lock_guard lock(surface.mutex);
-    if (surface.image != nullptr) surface.put(surface.connection->display, area);
+void X11WindowSurface::end(const pixman_box32_t& area) {
+    std::lock_guard lock(mutex);
+    if (image != nullptr) put(connection->display, area);
 }
 
-Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t&) {
-    std::lock_guard lock(surface.mutex);
-    Display* display = surface.connection->display;
-    const bool read = surface.screen ? surface.fetchScreen(display) : surface.readWhole(display);
-    return read ? &surface.surface : nullptr;
+Surface* X11WindowSurface::source(const pixman_box32_t&) {
+    std::lock_guard lock(mutex);
+    Display* display = connection->display;
+    const bool read = screen ? fetchScreen(display) : readWhole(display);
+    return read ? &surface : nullptr;
 }
 
-const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.surface.format; }
-
-bool windowSurfaceSize(WindowSurface& surface, int* width, int* height) {
-    std::lock_guard lock(surface.mutex);
-    if (!surface.refreshGeometry(surface.connection->display)) return false;
-    *width = surface.surface.width;
-    *height = surface.surface.height;
+bool X11WindowSurface::size(int* width, int* height) {
+    std::lock_guard lock(mutex);
+    if (!refreshGeometry(connection->display)) return false;
+    *width = surface.width;
+    *height = surface.height;
     return true;
 }
 
+WindowSurface* openWindowSurface(HWND window, bool screen) {
+    if (device::wayland::active()) return openWaylandSurface(window, screen);
+    return openX11Surface(window, screen);
+}
+
+void closeWindowSurface(WindowSurface* surface) { surface->close(); }
+
+Surface* windowSurfaceBegin(WindowSurface& surface, const pixman_box32_t& area, bool readsDestination) {
+    return surface.begin(area, readsDestination);
+}
+
+void windowSurfaceEnd(WindowSurface& surface, const pixman_box32_t& area) { surface.end(area); }
+
+Surface* windowSurfaceSource(WindowSurface& surface, const pixman_box32_t& area) { return surface.source(area); }
+
+const PixelFormat* windowSurfaceFormat(const WindowSurface& surface) { return surface.format(); }
+
+bool windowSurfaceSize(WindowSurface& surface, int* width, int* height) { return surface.size(width, height); }
+
 bool screenInfo(int* width, int* height, int* bitsPerPixel) {
+    if (device::wayland::active()) return waylandScreenInfo(width, height, bitsPerPixel);
     device::x11::Connection* connection = device::x11::connection();
     if (connection == nullptr) return false;
     Display* display = connection->display;

@@ -106,7 +106,25 @@ struct Icon final : Object {
     int height = 0;
 };
 
-class WindowSurface;  // Display.cpp
+// The pixels of a window or of the screen as the host shows them: a buffer in the host's format
+// that pixman draws into, shown after each drawing call. One implementation per host: X11
+// (Display.cpp) and Wayland (WaylandDisplay.cpp).
+class WindowSurface {
+public:
+    virtual ~WindowSurface() = default;
+    // The buffer to draw `area` into, holding what the user sees when `readsDestination`; null
+    // when the window is gone.
+    virtual Surface* begin(const pixman_box32_t& area, bool readsDestination) = 0;
+    // Shows the changed area.
+    virtual void end(const pixman_box32_t& area) = 0;
+    // What the user sees, to read from; null when it cannot be read.
+    virtual Surface* source(const pixman_box32_t& area) = 0;
+    virtual const PixelFormat* format() const = 0;
+    // The current size without reading pixels; false when the window is gone.
+    virtual bool size(int* width, int* height) = 0;
+    // Lets the surface go (a host may keep a screen's buffer for the thread's next screen DC).
+    virtual void close() { delete this; }
+};
 
 enum class DcType { Memory, Window, Screen };
 

@@ -66,12 +66,24 @@ std::wstring devicePath(std::string_view hostPath) {
     return result;
 }
 
+bool hostIsWayland() {
+    static const bool wayland = [] {
+        const char* forced = std::getenv("TASKREEL_HOST");
+        if (forced != nullptr && std::string_view(forced) == "wayland") return true;
+        if (forced != nullptr && std::string_view(forced) == "x11") return false;
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        return display != nullptr && *display != 0;
+    }();
+    return wayland;
+}
+
 std::string deviceRuntimeFolder() {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     std::string root = base && *base ? std::string(base) : "/tmp/taskreel-" + std::to_string(::getuid());
     ::mkdir(root.c_str(), 0700);
-    // One folder per X display, so two devices on one machine never share named objects.
-    const char* display = std::getenv("DISPLAY");
+    // One folder per display (the X display, or the Wayland compositor's socket), so two devices on
+    // one machine never share named objects.
+    const char* display = std::getenv(hostIsWayland() ? "WAYLAND_DISPLAY" : "DISPLAY");
     std::string key = display && *display ? display : "none";
     std::replace(key.begin(), key.end(), '/', '_');
     std::string folder = root + "/taskreel-device-" + key;

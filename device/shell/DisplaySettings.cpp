@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include "device/host.h"
 #include "device/kernel.h"
+#include "device/wayland.h"
 #include "device/shell.h"
 
 namespace x11 = device::x11;
@@ -66,7 +68,29 @@ bool resizeScreen(Display* display, int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// On Wayland the output's turn is the compositor's (its transform, set by the phone's shell): the
+// device reports the output as it is, upright, and turns nothing.
+LONG waylandDisplaySettings(DEVMODEW* mode, DWORD flags) {
+    int width = 0, height = 0;
+    if (!device::wayland::connected() || !device::wayland::outputSize(width, height)) return DISP_CHANGE_FAILED;
+    if (!mode) return DISP_CHANGE_BADPARAM;
+    if (flags & CDS_TEST) {
+        mode->dmDisplayOrientation = DMDO_0;
+        mode->dmPelsWidth = static_cast<DWORD>(width);
+        mode->dmPelsHeight = static_cast<DWORD>(height);
+        mode->dmBitsPerPel = 32;
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    if (!(mode->dmFields & DM_DISPLAYORIENTATION) || mode->dmDisplayOrientation == DMDO_0) return DISP_CHANGE_SUCCESSFUL;
+    return DISP_CHANGE_BADMODE;
+}
+
+}  // namespace
+
 LONG ChangeDisplaySettingsEx(LPCWSTR, DEVMODEW* mode, HWND, DWORD flags, LPVOID) {
+    if (device::hostIsWayland()) return waylandDisplaySettings(mode, flags);
     x11::Connection* connection = x11::connection();
     if (!connection) return DISP_CHANGE_FAILED;
     Display* display = connection->display;

@@ -5,10 +5,13 @@
 #include "device/host.h"
 #include "device/kernel.h"
 #include "device/shell.h"
+#include "device/user.h"
 
 namespace x11 = device::x11;
 
 BOOL SHFullScreen(HWND window, DWORD state) {
+    // On Wayland a window that covers the output is an overlay above every panel already.
+    if (device::hostIsWayland()) return IsWindow(window);
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
     Display* display = connection->display;

@@ -5,6 +5,7 @@
 
 #include "ListedWindows.h"
 #include "UserState.h"
+#include "WaylandHost.h"
 #include "device/host.h"
 #include "device/kernel.h"
 #include "device/x11.h"
@@ -13,6 +14,7 @@ using namespace device::user;
 using device::hwndOf;
 using device::xidOf;
 namespace x11 = device::x11;
+namespace wayland_host = device::user::wayland_host;
 
 namespace {
 
@@ -107,6 +109,12 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (device::hostIsWayland()) {
+        // The list is taken first: the callback may close or create windows.
+        for (HWND window : wayland_host::topLevelWindows())
+            if (!callback(window, lParam)) break;
+        return TRUE;
+    }
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
     // The list is taken first: the callback may close or create windows.
@@ -126,6 +134,17 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    if (device::hostIsWayland()) {
+        // The device's programs' windows (a second start looks for its running instance), then
+        // other applications' by title.
+        if (HWND published = wayland_host::findPublishedWindow(className, windowName)) return published;
+        if (className == nullptr && windowName != nullptr) {
+            for (HWND window : wayland_host::topLevelWindows())
+                if (wayland_host::isToplevel(window) && wayland_host::toplevelTitle(window) == windowName) return window;
+        }
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
     x11::Connection* connection = x11::connection();
     if (!connection) return nullptr;
     Display* display = connection->display;
@@ -148,6 +167,12 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
     std::wstring name;
     if (WindowPtr record = findWindow(window)) {
         name = record->className;
+    } else if (device::hostIsWayland()) {
+        name = wayland_host::publishedClass(window);  // another application's window has no class
+        if (name.empty() && !wayland_host::isToplevel(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
     } else if (x11::Connection* connection = x11::connection()) {
         if (!x11::exists(connection->display, xidOf(window))) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -167,8 +192,10 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
         return record->threadId;
     }
     DWORD pid = 0;
-    const x11::ListedWindow* listed = listedFacts(window);
-    if (listed && (listed->pid != 0 || !listed->exists)) {
+    const x11::ListedWindow* listed = device::hostIsWayland() ? nullptr : listedFacts(window);
+    if (device::hostIsWayland()) {
+        pid = wayland_host::isToplevel(window) ? wayland_host::toplevelProcess(window) : wayland_host::publishedProcess(window);
+    } else if (listed && (listed->pid != 0 || !listed->exists)) {
         pid = listed->pid;
     } else if (x11::Connection* connection = x11::connection()) {
         pid = x11::windowProcess(connection->display, xidOf(window));  // the X-Resource extension may know

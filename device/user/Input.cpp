@@ -1,5 +1,6 @@
 // Timers, stylus capture and the screen metrics.
 #include "UserState.h"
+#include "WaylandHost.h"
 #include "device/host.h"
 #include "device/kernel.h"
 #include "device/x11.h"
@@ -53,9 +54,13 @@ BOOL ReleaseCapture() {
 HWND GetCapture() { return currentQueue()->capture; }
 
 int GetSystemMetrics(int index) {
-    x11::Connection* connection = x11::connection();
     int width = 0, height = 0;
-    if (!connection || !x11::screenSize(connection->display, width, height)) return 0;
+    if (device::hostIsWayland()) {
+        if (!device::user::wayland_host::screenSize(width, height)) return 0;
+    } else {
+        x11::Connection* connection = x11::connection();
+        if (!connection || !x11::screenSize(connection->display, width, height)) return 0;
+    }
     switch (index) {
     case SM_CXSCREEN: return width;
     case SM_CYSCREEN: return height;

@@ -10,8 +10,10 @@
 #include "EventTranslation.h"
 #include "ListedWindows.h"
 #include "UserState.h"
+#include "WaylandHost.h"
 #include "device/host.h"
 #include "device/kernel.h"
+#include "device/wayland.h"
 #include "device/x11.h"
 
 namespace device::user {
@@ -37,6 +39,8 @@ void handleSentMessages(MessageQueue& queue) {
 }
 
 void pumpEvents(MessageQueue& queue) {
+    // On Wayland the bridge's thread posts the windows' events to their queues itself.
+    if (device::hostIsWayland()) return;
     x11::Connection* connection = x11::connection();
     if (!connection) return;
     Display* display = connection->display;
@@ -86,7 +90,7 @@ bool findMessage(MessageQueue& queue, MSG& message, HWND filter, UINT first, UIN
 
 // Waits until the connection has data, another thread woke the queue, or `deadline` passes.
 void waitForWork(MessageQueue& queue, const Clock::time_point* deadline) {
-    x11::Connection* connection = x11::connection();
+    x11::Connection* connection = device::hostIsWayland() ? nullptr : x11::connection();
     if (connection) {
         XFlush(connection->display);
         if (XEventsQueued(connection->display, QueuedAlready) > 0) return;
@@ -114,8 +118,35 @@ void waitForWork(MessageQueue& queue, const Clock::time_point* deadline) {
 }
 
 // Messages to another process's window. See the header of device/user.h for what X allows.
+// Wayland: a toplevel answers for its title from what the compositor said (the compositor, not
+// the program, pings its clients); a window of another of the device's programs gets the message
+// posted.
+LRESULT sendToWaylandWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& ok) {
+    if (!wayland_host::isToplevel(window)) {
+        ok = wayland_host::postToProcess(window, message, wParam, lParam);
+        if (!ok) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ok = true;
+    const std::wstring title = wayland_host::toplevelTitle(window);
+    switch (message) {
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        size_t n = std::min<size_t>(title.size(), wParam - 1);
+        title.copy(buffer, n);
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(title.size());
+    case WM_CLOSE: device::wayland::close(static_cast<uint32_t>(xidOf(window))); return 0;
+    default: return 0;
+    }
+}
+
 LRESULT sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, bool& ok) {
     ok = false;
+    if (device::hostIsWayland()) return sendToWaylandWindow(window, message, wParam, lParam, ok);
     x11::Connection* connection = x11::connection();
     if (!connection) return 0;
     Display* display = connection->display;
@@ -199,6 +230,7 @@ using namespace device::user;
 using device::hwndOf;
 using device::xidOf;
 namespace x11 = device::x11;
+namespace wayland_host = device::user::wayland_host;
 
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg) {
@@ -253,6 +285,16 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (WindowPtr target = findWindow(window)) {
         target->queue->post(MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}});
         return TRUE;
+    }
+    if (device::hostIsWayland()) {
+        bool ok = false;
+        if (wayland_host::isToplevel(window)) {
+            if (message == WM_CLOSE) device::wayland::close(static_cast<uint32_t>(xidOf(window)));
+            return TRUE;
+        }
+        ok = wayland_host::postToProcess(window, message, wParam, lParam);
+        if (!ok) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return ok ? TRUE : FALSE;
     }
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;

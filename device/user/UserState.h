@@ -61,6 +61,8 @@ void addWindow(const WindowPtr& window);
 void removeWindow(unsigned long xid);
 WindowPtr findWindow(HWND window);
 std::vector<WindowPtr> windowsOf(const MessageQueue* queue);
+// Every window of this process.
+std::vector<WindowPtr> allWindows();
 // Runs `change` on the record under the table's lock.
 template <typename F>
 void updateWindow(const WindowPtr& window, F change);

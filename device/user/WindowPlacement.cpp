@@ -6,6 +6,7 @@
 
 #include "ListedWindows.h"
 #include "UserState.h"
+#include "WaylandHost.h"
 #include "device/host.h"
 #include "device/kernel.h"
 #include "device/x11.h"
@@ -14,6 +15,7 @@ using namespace device::user;
 using device::hwndOf;
 using device::xidOf;
 namespace x11 = device::x11;
+namespace wayland_host = device::user::wayland_host;
 
 namespace {
 
@@ -176,7 +178,13 @@ namespace device::user {
 WINDOWPOS windowPosOf(const WindowPtr& window, UINT flags) {
     WINDOWPOS position{hwndOf(window->xid), nullptr, 0, 0, 0, 0, flags};
     RECT rect{};
-    if (x11::Connection* connection = x11::connection();
+    if (device::hostIsWayland()) {
+        updateWindow(window, [&](WindowRecord& w) { rect = w.lastRect; });
+        position.x = rect.left;
+        position.y = rect.top;
+        position.cx = rect.right - rect.left;
+        position.cy = rect.bottom - rect.top;
+    } else if (x11::Connection* connection = x11::connection();
         connection && x11::frameRect(connection->display, window->xid, rect)) {
         position.x = rect.left;
         position.y = rect.top;
@@ -188,7 +196,40 @@ WINDOWPOS windowPosOf(const WindowPtr& window, UINT flags) {
 
 }  // namespace device::user
 
+namespace {
+
+// Wayland: windows are placed by the compositor (an overlay covers the output, toplevels are shown
+// full screen); the stacking a program asks for comes down to showing, hiding and activating.
+BOOL waylandSetWindowPos(HWND window, HWND insertAfter, UINT flags) {
+    if (!IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOWNA);
+    const bool raise = !(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_TOP);
+    if (raise && !(flags & SWP_NOACTIVATE) && !findWindow(window)) SetForegroundWindow(window);
+    return TRUE;
+}
+
+bool waylandWindowRect(HWND window, RECT& rect) {
+    if (WindowPtr record = findWindow(window)) {
+        updateWindow(record, [&](WindowRecord& w) { rect = w.lastRect; });
+        return true;
+    }
+    int width = 0, height = 0;
+    if (!IsWindow(window) || !wayland_host::screenSize(width, height)) return false;
+    rect = RECT{0, 0, width, height};
+    return true;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND window, int command) {
+    if (device::hostIsWayland()) {
+        if (WindowPtr record = findWindow(window)) return wayland_host::showOwn(record, command);
+        return wayland_host::showToplevel(window, command);
+    }
     forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection || window == nullptr) {
@@ -205,6 +246,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (device::hostIsWayland()) return waylandSetWindowPos(window, insertAfter, flags);
     forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
@@ -247,6 +289,13 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
+    if (device::hostIsWayland()) {
+        if (rect == nullptr || !waylandWindowRect(window, *rect)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        return TRUE;
+    }
     x11::Connection* connection = x11::connection();
     if (!connection || !rect) return FALSE;
     if (const x11::ListedWindow* listed = listedFacts(window)) {
@@ -265,6 +314,14 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
+    if (device::hostIsWayland()) {
+        if (rect == nullptr || !waylandWindowRect(window, *rect)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
+        return TRUE;
+    }
     x11::Connection* connection = x11::connection();
     if (!connection || !rect) return FALSE;
     Window root = 0;
@@ -279,12 +336,20 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 }
 
 HWND GetForegroundWindow() {
+    if (device::hostIsWayland()) return wayland_host::foregroundWindow();
     x11::Connection* connection = x11::connection();
     if (!connection) return nullptr;
     return hwndOf(x11::foregroundWindow(connection->display));
 }
 
 BOOL SetForegroundWindow(HWND window) {
+    if (device::hostIsWayland()) {
+        // A window of this process comes to the front when it is shown.
+        if (findWindow(window)) return TRUE;
+        if (!wayland_host::activateToplevel(window)) return FALSE;
+        wayland_host::ownWindowsLeaveFront();
+        return TRUE;
+    }
     forgetListedFacts();
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;

@@ -74,4 +74,11 @@ std::vector<WindowPtr> windowsOf(const MessageQueue* queue) {
     return result;
 }
 
+std::vector<WindowPtr> allWindows() {
+    std::lock_guard<std::mutex> guard(windowTableLock());
+    std::vector<WindowPtr> result;
+    for (auto& [xid, window] : windows()) result.push_back(window);
+    return result;
+}
+
 }  // namespace device::user

@@ -12,11 +12,14 @@
 #include "EventTranslation.h"
 #include "ListedWindows.h"
 #include "UserState.h"
+#include "WaylandHost.h"
 #include "device/host.h"
 #include "device/kernel.h"
+#include "device/wayland.h"
 #include "device/x11.h"
 
 using namespace device::user;
+namespace wayland_host = device::user::wayland_host;
 using device::hwndOf;
 using device::xidOf;
 namespace x11 = device::x11;
@@ -112,6 +115,48 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return TRUE;
 }
 
+namespace {
+
+// The X window of a new window of this process, with the properties other clients read; 0 when
+// it cannot be made.
+Window createX11Window(x11::Connection& connection, const WindowClass& windowClass, const std::wstring& title,
+                       DWORD exStyle, DWORD style, int x, int y, int width, int height) {
+    Display* display = connection.display;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display, connection.screen);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | KeyPressMask |
+                            KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
+    // Popups keep the place they ask for: the window manager leaves them alone.
+    attributes.override_redirect = (style & WS_POPUP) ? True : False;
+    Window xid = XCreateWindow(display, connection.root, x, y, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
+    if (!xid) return 0;
+    setTextProperties(display, xid, title);
+    setIdentity(display, xid, windowClass.name, x, y, width, height);
+    if (exStyle & WS_EX_TOPMOST) x11::changeState(display, xid, true, "_NET_WM_STATE_ABOVE");
+    watchRoot(connection);
+    return xid;
+}
+
+// Another application's window on a Wayland host: visible unless minimised.
+LONG waylandWindowLong(HWND window, int index) {
+    if (index != GWL_STYLE && index != GWL_EXSTYLE) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    if (wayland_host::isPublishedWindow(window)) return index == GWL_STYLE ? static_cast<LONG>(WS_VISIBLE) : 0;
+    std::optional<device::wayland::Toplevel> toplevel = device::wayland::toplevel(static_cast<uint32_t>(xidOf(window)));
+    if (!toplevel) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index == GWL_EXSTYLE) return 0;
+    return toplevel->minimized ? 0 : static_cast<LONG>(WS_VISIBLE);
+}
+
+}  // namespace
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     WindowClass windowClass;
@@ -119,49 +164,46 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return nullptr;
     }
-    x11::Connection* connection = x11::connection();
-    if (!connection) return nullptr;
-    Display* display = connection->display;
+    const bool wayland = device::hostIsWayland();
+    x11::Connection* connection = wayland ? nullptr : x11::connection();
     int screenWidth = 0, screenHeight = 0;
-    x11::screenSize(display, screenWidth, screenHeight);
+    if (wayland) {
+        if (!wayland_host::screenSize(screenWidth, screenHeight)) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return nullptr;
+        }
+    } else {
+        if (!connection) return nullptr;
+        x11::screenSize(connection->display, screenWidth, screenHeight);
+    }
     if (x == CW_USEDEFAULT) x = 0;
     if (y == CW_USEDEFAULT) y = 0;
     if (width == CW_USEDEFAULT || width <= 0) width = width == CW_USEDEFAULT ? screenWidth : 1;
     if (height == CW_USEDEFAULT || height <= 0) height = height == CW_USEDEFAULT ? screenHeight : 1;
 
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(display, connection->screen);
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | KeyPressMask |
-                            KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
-    // Popups keep the place they ask for: the window manager leaves them alone.
-    attributes.override_redirect = (style & WS_POPUP) ? True : False;
-    Window xid = XCreateWindow(display, connection->root, x, y, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
-    if (!xid) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     std::wstring title = windowName ? windowName : L"";
-    setTextProperties(display, xid, title);
-    setIdentity(display, xid, windowClass.name, x, y, width, height);
-    if (exStyle & WS_EX_TOPMOST) x11::changeState(display, xid, true, "_NET_WM_STATE_ABOVE");
-
-    auto queue = currentQueue();
-    watchRoot(*connection);
     auto record = std::make_shared<WindowRecord>();
-    record->xid = xid;
     record->className = windowClass.name;
     record->proc = windowClass.proc;
     record->style = style & ~WS_VISIBLE;
     record->exStyle = exStyle;
     record->text = title;
-    record->queue = queue;
+    record->queue = currentQueue();
     record->threadId = GetCurrentThreadId();
     record->lastRect = RECT{x, y, x + width, y + height};
+    if (wayland) {
+        if (!wayland_host::createWindow(*record)) return nullptr;
+    } else {
+        record->xid = createX11Window(*connection, windowClass, title, exStyle, style, x, y, width, height);
+        if (!record->xid) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
     addWindow(record);
+    if (wayland) wayland_host::attachSurface(record, x, y, width, height);
 
-    HWND window = hwndOf(xid);
+    HWND window = hwndOf(record->xid);
     CREATESTRUCTW create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
     if (callWindowProc(record, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
@@ -170,7 +212,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
-    XFlush(display);
+    if (connection) XFlush(connection->display);
     return window;
 }
 
@@ -190,7 +232,9 @@ BOOL DestroyWindow(HWND window) {
     record->queue->killTimersOf(window);
     if (record->queue->capture == window) record->queue->capture = nullptr;
     removeWindow(record->xid);
-    if (x11::Connection* connection = x11::connection()) {
+    if (device::hostIsWayland()) {
+        wayland_host::destroyWindow(*record);
+    } else if (x11::Connection* connection = x11::connection()) {
         XDestroyWindow(connection->display, record->xid);
         XFlush(connection->display);
     }
@@ -200,6 +244,8 @@ BOOL DestroyWindow(HWND window) {
 BOOL IsWindow(HWND window) {
     if (window == nullptr) return FALSE;
     if (findWindow(window)) return TRUE;
+    if (device::hostIsWayland())
+        return wayland_host::isToplevel(window) || wayland_host::isPublishedWindow(window) ? TRUE : FALSE;
     if (const x11::ListedWindow* listed = listedFacts(window)) return listed->exists ? TRUE : FALSE;
     x11::Connection* connection = x11::connection();
     if (!connection) return FALSE;
@@ -228,6 +274,7 @@ LONG GetWindowLongW(HWND window, int index) {
         });
         return value;
     }
+    if (device::hostIsWayland()) return waylandWindowLong(window, index);
     x11::Connection* connection = x11::connection();
     if (!connection) return 0;
     Display* display = connection->display;
@@ -292,7 +339,9 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
     }
     std::wstring value = text ? text : L"";
     updateWindow(record, [&](WindowRecord& w) { w.text = value; });
-    if (x11::Connection* connection = x11::connection()) {
+    if (device::hostIsWayland()) {
+        wayland_host::setTitle(*record, value);
+    } else if (x11::Connection* connection = x11::connection()) {
         setTextProperties(connection->display, record->xid, value);
         XFlush(connection->display);
     }

@@ -94,8 +94,13 @@ std::string userConfigFolder();
 // Makes a folder of the user's and its missing parents, private to the user as XDG asks.
 void makeUserFolders(const std::string& folder);
 
+// Whether the device's host is a Wayland compositor rather than an X display, decided once per
+// process: TASKREEL_HOST=wayland or x11 forces one; otherwise Wayland when WAYLAND_DISPLAY is set.
+bool hostIsWayland();
+
 // The folder for this device's runtime files (named mutexes and the like): a folder of the
-// user's runtime directory keyed by the X display, created on first use.
+// user's runtime directory keyed by the display (X's, or the Wayland compositor's), created on
+// first use.
 std::string deviceRuntimeFolder();
 
 // A window handle is the window's X id (XID, 32 bits).

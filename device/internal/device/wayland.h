@@ -95,8 +95,8 @@ struct SurfaceEvent {
         PointerUp,     // released at (x, y)
         KeyDown,
         KeyUp,
-        FocusIn,       // keyboard focus came to the surface
-        FocusOut,
+        FocusGained,   // keyboard focus came to the surface (not FocusIn: X11 has a macro of that name)
+        FocusLost,
         Closed,        // the compositor took the surface away (output gone, close asked)
     };
     Kind kind = Kind::Configured;
@@ -146,5 +146,12 @@ public:
     // For EGL on the Wayland platform (wl_egl_window): the surface, null while hidden.
     virtual wl_surface* wlSurface() const = 0;
 };
+
+// ---- This process's windows' surfaces, by window handle ----
+// The user area makes a window's surface and registers it; the areas that draw into a window (gdi,
+// gles) find it here, as they find an X window by its id on the X11 host.
+void registerSurface(uint32_t window, std::shared_ptr<Surface> surface);
+void unregisterSurface(uint32_t window);
+std::shared_ptr<Surface> surfaceOf(uint32_t window);
 
 }  // namespace device::wayland
