@@ -35,25 +35,63 @@ std::string valueAfter(const std::string& output, const std::string& key) {
 }  // namespace
 
 DeviceSession::DeviceSession(DeviceOptions options) {
-    std::string command =
-        script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-        " --depth " + std::to_string(options.depth);
+    std::string command = script() + " start --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
+    if (options.wayland) {
+        command += " --wayland --input-tool '" TASKREEL_WAYLAND_INPUT_TOOL "'";
+    } else {
+        command += " --depth " + std::to_string(options.depth);
+    }
     if (!options.shell) command += " --server-only";
     if (options.shell && !options.apps) command += " --no-apps";
     if (!options.startupDir.empty()) command += " --startup-dir '" + options.startupDir + "'";
     if (!options.moreOptions.empty()) command += " " + options.moreOptions;
+    // The X11 device's toolkit applications would prefer a developer's Wayland desktop.
+    if (!options.wayland) setVariable("WAYLAND_DISPLAY", nullptr);
     m_output = run(command + " 2>&1");
-    m_display = valueAfter(m_output, "DISPLAY=");
+    m_display = valueAfter(m_output, options.wayland ? "DEVICE=" : "DISPLAY=");
     m_startupDir = valueAfter(m_output, "TASKREEL_STARTUP_DIR=");
     m_deviceId = valueAfter(m_output, "DEVICE_ID=");
-    if (m_display.empty()) return;
-    if (const char* previous = std::getenv("DISPLAY")) {
-        m_hadDisplay = true;
-        m_previousDisplay = previous;
+    if (m_display.empty()) {
+        restoreVariables();
+        return;
     }
-    ::setenv("DISPLAY", m_display.c_str(), 1);
-    ::setenv("TASKREEL_STARTUP_DIR", m_startupDir.c_str(), 1);
+    if (options.wayland) {
+        setVariable("DISPLAY", nullptr);
+        for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "TASKREEL_INPUT"}) {
+            setVariable(name, valueAfter(m_output, std::string(name) + "=").c_str());
+        }
+        setVariable("TASKREEL_HOST", "wayland");
+    } else {
+        setVariable("DISPLAY", m_display.c_str());
+        setVariable("TASKREEL_HOST", "x11");
+    }
+    setVariable("TASKREEL_STARTUP_DIR", m_startupDir.c_str());
     useOwnLeds();
+}
+
+void DeviceSession::setVariable(const std::string& name, const char* value) {
+    bool known = false;
+    for (const SavedVariable& saved : m_saved) known = known || saved.name == name;
+    if (!known) {
+        const char* before = std::getenv(name.c_str());
+        m_saved.push_back({name, before != nullptr, before ? before : ""});
+    }
+    if (value) {
+        ::setenv(name.c_str(), value, 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+void DeviceSession::restoreVariables() {
+    for (const SavedVariable& saved : m_saved) {
+        if (saved.had) {
+            ::setenv(saved.name.c_str(), saved.value.c_str(), 1);
+        } else {
+            ::unsetenv(saved.name.c_str());
+        }
+    }
+    m_saved.clear();
 }
 
 void DeviceSession::useOwnLeds() {
@@ -66,15 +104,11 @@ void DeviceSession::useOwnLeds() {
 
 DeviceSession::~DeviceSession() {
     if (m_display.empty()) return;
-    // DISPLAY stops naming the device before the device stops: the device layer ends a program
-    // whose display goes away while DISPLAY still names it, and this process's own connections
-    // (threads of the test that still hold one) must be replaced quietly instead.
-    if (m_hadDisplay) {
-        ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
-    } else {
-        ::unsetenv("DISPLAY");
-    }
-    ::unsetenv("TASKREEL_STARTUP_DIR");
+    // DISPLAY (or WAYLAND_DISPLAY) stops naming the device before the device stops: the device
+    // layer ends a program whose display goes away while DISPLAY still names it, and this
+    // process's own connections (threads of the test that still hold one) must be replaced quietly
+    // instead.
+    restoreVariables();
     if (!m_ledRoot.empty()) {
         ::unsetenv("TASKREEL_LED_ROOT");
         ::rmdir(m_ledRoot.c_str());
@@ -87,6 +121,15 @@ DeviceSession::~DeviceSession() {
 std::string deviceStateFolder(const std::string& display) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string root = runtime && *runtime ? runtime : "/tmp/taskreel-" + std::to_string(::getuid());
+    // While a Wayland device lives, XDG_RUNTIME_DIR is its private folder, STATE/runtime, inside the
+    // user's folder that holds every device's state (as scripts/device sees it too).
+    const std::string runtimeEnd = "/runtime";
+    size_t device = root.rfind("/taskreel-device-wayland-");
+    if (device != std::string::npos && root.size() > runtimeEnd.size() &&
+        root.compare(root.size() - runtimeEnd.size(), runtimeEnd.size(), runtimeEnd) == 0 &&
+        root.find('/', device + 1) == root.size() - runtimeEnd.size()) {
+        root.erase(device);
+    }
     return root + "/taskreel-device-" + display;
 }
 
