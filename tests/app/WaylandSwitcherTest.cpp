@@ -1,0 +1,105 @@
+// The switcher on a Wayland phone shell: a phoc device of its own with foot, galculator and
+// mousepad, driven through the device's virtual pointer. The switcher is an overlay above the
+// applications; its tasks are the compositor's toplevels, its pictures screen copies.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "SwitcherInstall.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenReadBack.h"
+#include "support/WaylandInput.h"
+
+namespace taskreel::test {
+namespace {
+
+const char* const kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
+
+DeviceOptions phoc() {
+    DeviceOptions options;
+    options.wayland = true;
+    return options;
+}
+
+class WaylandSwitcherTest : public ::testing::Test {
+protected:
+    WaylandSwitcherTest() : m_device(phoc()) {}
+    void SetUp() override {
+        ASSERT_TRUE(m_device.started()) << m_device.output();
+        ASSERT_EQ(m_input.toplevels().size(), 3u);
+    }
+    // The switcher started and shown: its log says the activation ended, and the screen settled
+    // on something other than the application that was in front.
+    std::unique_ptr<ChildProcess> startShown(const SwitcherInstall& install) {
+        const std::vector<Pixel> before = settledScreen([] { return true; });
+        auto program = install.start({});
+        EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        const std::vector<Pixel> shown = settledScreen([] { return true; });
+        EXPECT_FALSE(shown.empty()) << "the screen never settled";
+        EXPECT_FALSE(samePixels(before, shown)) << "the switcher is not on the screen";
+        return program;
+    }
+    std::string activatedApplication() const {
+        for (const WaylandToplevel& toplevel : m_input.toplevels())
+            if (toplevel.has("activated")) return toplevel.appId;
+        return "";
+    }
+    DeviceSession m_device;
+    WaylandInput m_input;
+};
+
+TEST_F(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
+    SwitcherInstall install(kSettings);
+    // The application in front (the last one started) is the centre task, the others its
+    // neighbours: every toplevel became a task, each with the executable its application id names.
+    const std::string front = activatedApplication();
+    ASSERT_FALSE(front.empty());
+    auto program = startShown(install);
+    const std::string log = install.newestLog();
+    EXPECT_NE(log.find("WindowTask create: 0x40000003, create success"), std::string::npos) << log;
+    // A tap above the centre picks the task above it: another application comes to the front.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(m_input.tap(width / 2, height / 2));
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
+    EXPECT_TRUE(waitUntil([&] { return activatedApplication() == front; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
+    SwitcherInstall install(kSettings);
+    auto program = startShown(install);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(m_input.send("drag " + std::to_string(width / 2) + " " + std::to_string(height / 2) + " " +
+                             std::to_string(width * 5 / 6) + " " + std::to_string(height / 2) + " 8")
+                    .ok);
+    EXPECT_TRUE(install.waitForLog(" close\n")) << install.newestLog();
+    EXPECT_TRUE(waitUntil([&] { return m_input.toplevels().size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
+    SwitcherInstall install(kSettings);
+    auto program = startShown(install);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // Hidden by a tap, the running switcher is called up again by a second start, which ends at
+    // once with 1 (handed over).
+    ASSERT_TRUE(m_input.tap(width / 2, height / 2));
+    ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
+    EXPECT_EQ(install.runToEnd({}), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string log = install.newestLog();
+        const size_t first = log.find("ChMainFrame::onIdle.activating end\n");
+        return first != std::string::npos && log.find("ChMainFrame::onIdle.activating end\n", first + 1) != std::string::npos;
+    }, std::chrono::seconds(10))) << install.newestLog();
+    // The stylus held still for more than two seconds ends the switcher (the hold is the gesture
+    // itself, not a wait for something to happen).
+    ASSERT_TRUE(m_input.send("down " + std::to_string(width / 2) + " " + std::to_string(height / 2)).ok);
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2300));
+    ASSERT_TRUE(m_input.send("up").ok);
+    EXPECT_EQ(program->waitForExit(10000), 0);
+}
+
+}  // namespace
+}  // namespace taskreel::test
