@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/wayland.h"
@@ -82,6 +83,7 @@ struct State {
     std::recursive_mutex delivery;
 
     wl_display* display = nullptr;
+    std::thread::id bridgeThread;
     std::string displayName;  // "wayland-0", for what the bridge says on standard error
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -55,19 +56,21 @@ void outputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, 
     static_cast<State*>(data)->output.transform = transform;
 }
 
-void outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-    auto& output = static_cast<State*>(data)->output;
-    output.modeWidth = width;
-    output.modeHeight = height;
-}
-
 void outputDone(void* data, wl_output*) {
     auto& output = static_cast<State*>(data)->output;
     // The odd transforms turn the output by a quarter: its width is the mode's height.
     bool turned = (output.transform & 1) != 0;
     output.width = turned ? output.modeHeight : output.modeWidth;
     output.height = turned ? output.modeWidth : output.modeHeight;
+}
+
+void outputMode(void* data, wl_output* proxy, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    auto& output = static_cast<State*>(data)->output;
+    output.modeWidth = width;
+    output.modeHeight = height;
+    // Before version 2 no "done" follows: the mode is the whole news.
+    if (wl_output_get_version(proxy) < WL_OUTPUT_DONE_SINCE_VERSION) outputDone(data, proxy);
 }
 
 void outputScale(void*, wl_output*, int32_t) {}
@@ -231,7 +234,9 @@ bool connectNow(State& s) {
         return false;
     }
     // The thread lives as long as the process; exit() must not wait for it.
-    std::thread(run, &s).detach();
+    std::thread thread(run, &s);
+    s.bridgeThread = thread.get_id();
+    thread.detach();
     return true;
 }
 
@@ -273,6 +278,8 @@ void compositorLost(const std::string& displayName) {
 }
 
 bool waitFor(State& s, std::unique_lock<std::mutex>& held, int timeoutMs, const std::function<bool()>& done) {
+    // On the bridge's own thread (a sink or the watcher) nothing would be dispatched while it waits.
+    if (std::this_thread::get_id() == s.bridgeThread) return done();
     return s.changed.wait_until(held, Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0)), done);
 }
 
@@ -285,12 +292,17 @@ void deliverPending(State& s) {
         events.swap(s.pendingEvents);
         activations.swap(s.pendingActivations);
     }
+    // Each call goes to a copy: a sink or watcher that removes itself must not destroy what runs.
     for (const auto& [id, event] : events) {
-        auto sink = s.sinks.find(id);
-        if (sink != s.sinks.end() && sink->second) sink->second(event);
+        auto found = s.sinks.find(id);
+        if (found == s.sinks.end() || !found->second) continue;
+        SurfaceSink sink = found->second;
+        sink(event);
     }
     for (uint32_t handle : activations) {
-        if (s.watcher) s.watcher(handle);
+        if (!s.watcher) continue;
+        auto watcher = s.watcher;
+        watcher(handle);
     }
 }
 

@@ -162,6 +162,25 @@ TEST_F(WaylandBridgeTest, ListsItsOwnWindowWithTitleAndApplicationId) {
     EXPECT_FALSE(wl::activate(handle));
 }
 
+TEST_F(WaylandBridgeTest, WindowsNeverActivatedAreListedInTheOrderTheyAppeared) {
+    SinkLog firstLog, secondLog;
+    auto first = showWindow(L"First", "taskreel.bridge-test", firstLog);
+    ASSERT_NE(first, nullptr);
+    uint32_t firstHandle = waitForToplevel(L"First");
+    auto second = showWindow(L"Second", "taskreel.bridge-test", secondLog);
+    ASSERT_NE(second, nullptr);
+    uint32_t secondHandle = waitForToplevel(L"Second");
+    ASSERT_GT(secondHandle, firstHandle);
+
+    std::vector<uint32_t> order;
+    for (const auto& toplevel : wl::toplevels()) {
+        EXPECT_FALSE(toplevel.activated) << "without a seat nothing is activated";
+        if (toplevel.handle == firstHandle || toplevel.handle == secondHandle) order.push_back(toplevel.handle);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{firstHandle, secondHandle}));
+    EXPECT_EQ(wl::activeToplevel(), 0u);
+}
+
 TEST_F(WaylandBridgeTest, CloseReachesTheWindowsSinkAndAGoneWindowsHandleNamesNothing) {
     SinkLog log;
     auto window = showWindow(L"Closing", "taskreel.bridge-test", log);
