@@ -7,9 +7,10 @@
 #include <string>
 #include <thread>
 
+#include <cstdio>
+
 #include "SwitcherInstall.h"
 #include "support/DeviceSession.h"
-#include "support/ScreenReadBack.h"
 #include "support/WaylandInput.h"
 
 namespace taskreel::test {
@@ -17,10 +18,44 @@ namespace {
 
 const char* const kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
 
+constexpr int kWidth = 480;
+constexpr int kHeight = 800;
+
 DeviceOptions phoc() {
     DeviceOptions options;
     options.wayland = true;
+    options.width = kWidth;
+    options.height = kHeight;
     return options;
+}
+
+// The screen as grim copies it (a PNG file's bytes: the same pixels give the same bytes). The test
+// reads the screen through grim rather than through the device layer, so that the test process
+// itself is no client of the compositor that the session stops at its end.
+std::string screenshot() {
+    std::string bytes;
+    if (FILE* grim = ::popen("grim - 2>/dev/null", "r")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, grim)) > 0;) bytes.append(chunk, n);
+        ::pclose(grim);
+    }
+    return bytes;
+}
+
+// Waits until three copies in a row are the same (an animation is over; a still switcher draws
+// no new frames); that picture, or nothing when the screen did not settle.
+std::string settledScreen() {
+    std::string last;
+    int same = 0;
+    waitUntil(
+        [&] {
+            std::string now = screenshot();
+            same = !now.empty() && now == last ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 2;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(150));
+    return same >= 2 ? last : std::string();
 }
 
 class WaylandSwitcherTest : public ::testing::Test {
@@ -33,12 +68,12 @@ protected:
     // The switcher started and shown: its log says the activation ended, and the screen settled
     // on something other than the application that was in front.
     std::unique_ptr<ChildProcess> startShown(const SwitcherInstall& install) {
-        const std::vector<Pixel> before = settledScreen([] { return true; });
+        const std::string before = settledScreen();
         auto program = install.start({});
         EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
-        const std::vector<Pixel> shown = settledScreen([] { return true; });
+        const std::string shown = settledScreen();
         EXPECT_FALSE(shown.empty()) << "the screen never settled";
-        EXPECT_FALSE(samePixels(before, shown)) << "the switcher is not on the screen";
+        EXPECT_NE(before, shown) << "the switcher is not on the screen";
         return program;
     }
     std::string activatedApplication() const {
@@ -60,7 +95,7 @@ TEST_F(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
     const std::string log = install.newestLog();
     EXPECT_NE(log.find("WindowTask create: 0x40000003, create success"), std::string::npos) << log;
     // A tap above the centre picks the task above it: another application comes to the front.
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const int width = kWidth, height = kHeight;
     ASSERT_TRUE(m_input.tap(width / 2, height / 2));
     ASSERT_TRUE(install.waitForLog("ChMainFrame::onIdle.hiding end\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil([&] { return activatedApplication() == front; }, std::chrono::seconds(10)));
@@ -70,7 +105,7 @@ TEST_F(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
 TEST_F(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
     SwitcherInstall install(kSettings);
     auto program = startShown(install);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const int width = kWidth, height = kHeight;
     ASSERT_TRUE(m_input.send("drag " + std::to_string(width / 2) + " " + std::to_string(height / 2) + " " +
                              std::to_string(width * 5 / 6) + " " + std::to_string(height / 2) + " 8")
                     .ok);
@@ -82,7 +117,7 @@ TEST_F(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
 TEST_F(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
     SwitcherInstall install(kSettings);
     auto program = startShown(install);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const int width = kWidth, height = kHeight;
     // Hidden by a tap, the running switcher is called up again by a second start, which ends at
     // once with 1 (handed over).
     ASSERT_TRUE(m_input.tap(width / 2, height / 2));
