@@ -55,6 +55,7 @@ struct ToplevelRecord {
     Toplevel pending;   // what arrives before the next "done"
     bool announced = false;
     uint64_t activatedAt = 0;  // the activation clock when it last became activated; 0: never
+    std::chrono::steady_clock::time_point closeAsked{};  // when close() was last sent for it
 };
 
 // The seat and what the bridge knows about the input going to this process's surfaces. Surfaces

@@ -134,6 +134,13 @@ void bindToplevelManager(State& s, uint32_t name, uint32_t version) {
 
 }  // namespace bridge
 
+// An application asked to close takes a moment to go (a toolkit application finishes its frame
+// and its handlers first); a list taken meanwhile, as the switcher takes one right after a removal,
+// would bring back the window the user just removed. For this long after the request the toplevel
+// is left out of the list; one that is still there after it (its application asked the user
+// whether to save, say) comes back.
+constexpr std::chrono::milliseconds kClosingTime{1500};
+
 std::vector<Toplevel> toplevels() {
     std::vector<Toplevel> list;
     if (!connected()) return list;
@@ -141,8 +148,10 @@ std::vector<Toplevel> toplevels() {
     std::vector<const bridge::ToplevelRecord*> records;
     {
         std::lock_guard held(s.lock);
+        const auto now = std::chrono::steady_clock::now();
         for (const auto& [handle, record] : s.toplevels) {
-            if (record->announced) records.push_back(record.get());
+            const bool closing = now - record->closeAsked < kClosingTime;
+            if (record->announced && !closing) records.push_back(record.get());
         }
         // Activated ones by recency; the never activated keep their order of announcement.
         std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
@@ -180,8 +189,9 @@ bool activate(uint32_t handle) {
 }
 
 bool close(uint32_t handle) {
-    return bridge::request(handle, [](bridge::State&, zwlr_foreign_toplevel_handle_v1* proxy) {
+    return bridge::request(handle, [handle](bridge::State& s, zwlr_foreign_toplevel_handle_v1* proxy) {
         zwlr_foreign_toplevel_handle_v1_close(proxy);
+        if (bridge::ToplevelRecord* record = bridge::find(s, handle)) record->closeAsked = std::chrono::steady_clock::now();
     });
 }
 
