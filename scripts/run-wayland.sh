@@ -80,6 +80,9 @@ wayland_screen_still() {
 
 wayland_shot() {  # wayland_shot NAME
   local file="$tour/$1.png"
+  # The compositor draws the pointer into the output; parked in a corner, it is the same in every
+  # picture of the wheel (a phone's finger has none).
+  wayland_send move $((${wayland_width:-480} - 1)) $((${wayland_height:-800} - 1))
   sleep 0.3
   wait_for 100 wayland_screen_still || true
   grim "$file"
