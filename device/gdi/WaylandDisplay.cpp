@@ -35,6 +35,8 @@ bool wrap(Surface& surface, uint8_t* top, int width, int height, int stride) {
     return surface.image != nullptr;
 }
 
+constexpr int kFramePaceMs = 50;
+
 class WaylandWindowSurface final : public WindowSurface {
 public:
     explicit WaylandWindowSurface(std::shared_ptr<wayland::Surface> window) : m_window(std::move(window)) {}
@@ -63,9 +65,13 @@ public:
     bool size(int* width, int* height) override { return m_window->size(*width, *height); }
 
 private:
-    // The buffer to draw into: the one already taken for a frame not yet shown, else the next.
+    // The buffer to draw into: the one already taken for a frame not yet shown, else the next,
+    // once the compositor has shown the last one (its frame callback), so that frames follow the
+    // screen's pace rather than pile up. A compositor that does not call back (the surface is
+    // covered, say) costs at most kFramePaceMs.
     Surface* frame() {
         if (m_drawing) return &m_surface;
+        m_window->waitFrame(kFramePaceMs);
         int width = 0, height = 0, stride = 0;
         if (!m_window->size(width, height)) return nullptr;
         uint8_t* pixels = m_window->beginFrame(stride);

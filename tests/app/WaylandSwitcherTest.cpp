@@ -16,7 +16,13 @@
 namespace taskreel::test {
 namespace {
 
-const char* const kSettings = "[Debug]\nLog = On\n[Config]\nRender = GDI\n";
+const char* const kSettings = "[Debug]\nLog = On\nRender = On\n[Config]\nRender = GDI\n";
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 800;
@@ -128,9 +134,15 @@ TEST_F(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
         const size_t first = log.find("ChMainFrame::onIdle.activating end\n");
         return first != std::string::npos && log.find("ChMainFrame::onIdle.activating end\n", first + 1) != std::string::npos;
     }, std::chrono::seconds(10))) << install.newestLog();
-    // The stylus held still for more than two seconds ends the switcher (the hold is the gesture
-    // itself, not a wait for something to happen).
+    // The stylus held still for more than two seconds ends the switcher. The hold is counted from
+    // the moment the switcher takes the press: on a still wheel the press wakes its paused frames,
+    // which the render log says; from then on the stylus stays down a little longer than the two
+    // seconds (this is the gesture itself, not a wait for something to happen).
+    ASSERT_FALSE(settledScreen().empty());
+    const auto resumes = [&] { return countOf(install.newestLog(), "ChMainFrame::frames resume\n"); };
+    const int before = resumes();
     ASSERT_TRUE(m_input.send("down " + std::to_string(width / 2) + " " + std::to_string(height / 2)).ok);
+    ASSERT_TRUE(waitUntil([&] { return resumes() > before; }, std::chrono::seconds(10))) << install.newestLog();
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2300));
     ASSERT_TRUE(m_input.send("up").ok);
     EXPECT_EQ(program->waitForExit(10000), 0);
