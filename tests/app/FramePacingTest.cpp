@@ -76,8 +76,14 @@ TEST_F(FramePacingTest, AStillWheelDrawsNoFramesAndAStrokeLandsItOnTheNextSlot) 
     const std::string whilePaused = install.newestLog().substr(paused, install.newestLog().find("ChMainFrame::frames resume\n", paused) - paused);
     EXPECT_EQ(countFrom(whilePaused, kFrame, 0), 0) << whilePaused;
     EXPECT_EQ(countFrom(whilePaused, kStillCheck, 0), 0) << whilePaused;
+    // The frames also pause during the stroke whenever the stylus rests for two frames (on a
+    // loaded machine its moves come further apart): the landing is the pause on another slot.
     int landed = 0;
-    size_t pausedAgain = waitForPause(install, before, landed);
+    size_t pausedAgain = std::string::npos;
+    waitUntil([&] {
+        pausedAgain = lastPause(install.newestLog(), before, landed);
+        return pausedAgain != std::string::npos && (landed - kMiddle) % kPitch == 0 && landed != offset;
+    }, std::chrono::seconds(10));
     ASSERT_NE(pausedAgain, std::string::npos) << install.newestLog().substr(before);
     EXPECT_GT(countFrom(install.newestLog(), kFrame, before), 1);
     EXPECT_EQ((landed - kMiddle) % kPitch, 0) << landed;
