@@ -3,6 +3,7 @@
 // applications; its tasks are the compositor's toplevels, its pictures screen copies. Every case
 // runs with GDI (frames through wl_shm) and with OpenGL ES (Mesa's EGL on the Wayland platform).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <ostream>
@@ -154,6 +155,22 @@ TEST_P(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2300));
     ASSERT_TRUE(m_input.send("up").ok);
     EXPECT_EQ(program->waitForExit(10000), 0);
+}
+
+// The compositor gone under the shown switcher ends it with the bridge's one line and status 1,
+// whichever back end draws (Mesa's EGL has a connection of its own to the compositor, and must not
+// keep the program waiting on it).
+TEST_P(WaylandSwitcherTest, ALostCompositorEndsTheSwitcher) {
+    SwitcherInstall install(settings(GetParam()));
+    auto program = startShown(install);
+    const int compositor = m_device.serverPid();
+    ASSERT_GT(compositor, 0);
+    ASSERT_EQ(::kill(compositor, SIGKILL), 0);
+    EXPECT_EQ(program->waitForExit(10000), 1);
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    ASSERT_NE(socket, nullptr);
+    const std::string output = readText(install.folder() + "/output.txt");
+    EXPECT_NE(output.find(std::string("Taskreel: the Wayland compositor ") + socket + " was lost\n"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, WaylandSwitcherTest, ::testing::ValuesIn(kBackEnds),
