@@ -30,6 +30,13 @@
 // on without a word. So every frame (eglSwapBuffers) and every failed binding looks at the
 // connection, and a dead one ends the program through the bridge's lost-display handling
 // (device/x11.h), whose code this library carries.
+//
+// On a Wayland host (WaylandWindow.h) the display is Mesa's on the Wayland bridge's connection, a
+// window surface wraps the window's wl_surface, and its size follows the compositor's configure at
+// each binding. No X display is opened there, no off-screen surface is made and no X visual orders
+// the configs; the opaque configs come first instead, because a compositor blends a buffer that has
+// an alpha channel with what lies under it, and the switcher's background is cleared with its
+// translucency setting's alpha. A lost compositor is the bridge's to handle: it ends the program.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -51,6 +58,7 @@
 #include "device/x11.h"
 #include "Host.h"
 #include "OffscreenWindow.h"
+#include "WaylandWindow.h"
 
 namespace {
 
@@ -95,6 +103,7 @@ Display* deviceDisplay() {
 }
 
 void checkDisplay() {
+    if (wayland::active()) return;
     static Display* const display = deviceDisplay();
     if (display != nullptr && device::x11::serverGone(ConnectionNumber(display))) {
         device::x11::displayLost(DisplayString(display));
@@ -176,8 +185,13 @@ bool takeConfigured(EGLSurface surface) {
 // After a context was bound to a surface (Mesa's own: a window surface, or the pbuffer of an
 // off-screen one): a viewport of the surface's current size, when that size is not the one the
 // context last had. The size is read only when the context was last bound to another surface or
-// the window was `configured` since.
-void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context, bool configured) {
+// the window was `configured` since; a `known` size (a Wayland window's, which Mesa takes only
+// when it draws the next frame) is not read at all.
+struct SurfaceSize {
+    EGLint width = 0;
+    EGLint height = 0;
+};
+void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext context, bool configured, const SurfaceSize* known) {
     const Mesa& m = mesa();
     if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT || !m.eglQuerySurface || !m.glViewport) return;
     {
@@ -185,8 +199,10 @@ void followSurfaceSize(EGLDisplay display, EGLSurface surface, EGLContext contex
         auto record = g_viewports.find(context);
         if (!configured && record != g_viewports.end() && record->second.surface == surface) return;
     }
-    EGLint width = 0, height = 0;
-    if (!m.eglQuerySurface(display, surface, kSurfaceWidth, &width) || !m.eglQuerySurface(display, surface, kSurfaceHeight, &height)) return;
+    EGLint width = known ? known->width : 0, height = known ? known->height : 0;
+    if (!known &&
+        (!m.eglQuerySurface(display, surface, kSurfaceWidth, &width) || !m.eglQuerySurface(display, surface, kSurfaceHeight, &height)))
+        return;
     std::lock_guard<std::mutex> guard(g_viewportLock);
     ViewportRecord& record = g_viewports[context];
     bool resized = record.width != width || record.height != height;
@@ -222,16 +238,23 @@ thread_local EGLSurface t_currentDraw = EGL_NO_SURFACE;
 // An error of the binding's own (a call that never reached Mesa), reported by the next eglGetError.
 thread_local EGLint t_bindingError = EGL_SUCCESS;
 
-EGLBoolean refuse(EGLint error) {
+}  // namespace
+
+EGLBoolean device::gles::eglRefuse(EGLint error) {
     t_bindingError = error;
     return EGL_FALSE;
 }
+
+namespace {
+
+EGLBoolean refuse(EGLint error) { return device::gles::eglRefuse(error); }
 
 }  // namespace
 
 extern "C" {
 
 EGLDisplay eglGetDisplay(EGLNativeDisplayType) {
+    if (device::gles::wayland::active()) return device::gles::wayland::display();
     Display* display = deviceDisplay();
     if (display == nullptr) return EGL_NO_DISPLAY;
     if (mesa().eglGetPlatformDisplay) return mesa().eglGetPlatformDisplay(kPlatformX11, display, nullptr);
@@ -256,11 +279,18 @@ EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConf
     std::vector<EGLConfig> all(static_cast<size_t>(std::max(total, 0)));
     if (total > 0 && !m.eglChooseConfig(display, attributes, all.data(), total, &total)) return EGL_FALSE;
     all.resize(static_cast<size_t>(std::max(total, 0)));
-    VisualID visual = deviceVisual();
-    std::stable_partition(all.begin(), all.end(), [&](EGLConfig config) {
-        EGLint id = 0;
-        return m.eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual;
-    });
+    if (device::gles::wayland::active()) {
+        std::stable_partition(all.begin(), all.end(), [&](EGLConfig config) {
+            EGLint alpha = 0;
+            return m.eglGetConfigAttrib(display, config, EGL_ALPHA_SIZE, &alpha) && alpha == 0;
+        });
+    } else {
+        VisualID visual = deviceVisual();
+        std::stable_partition(all.begin(), all.end(), [&](EGLConfig config) {
+            EGLint id = 0;
+            return m.eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual;
+        });
+    }
     EGLint copied = std::min<EGLint>(std::max(configSize, 0), static_cast<EGLint>(all.size()));
     std::copy_n(all.begin(), copied, configs);
     *count = copied;
@@ -276,6 +306,8 @@ EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativ
         refuse(EGL_BAD_NATIVE_WINDOW);
         return EGL_NO_SURFACE;
     }
+    if (device::gles::wayland::active())
+        return device::gles::wayland::createWindowSurface(display, config, static_cast<uint32_t>(device::xidOf(window)), attributes);
     const auto xid = static_cast<Window>(device::xidOf(window));
     EGLSurface surface = EGL_NO_SURFACE;
     if (auto offscreen = device::gles::OffscreenWindowSurface::create(display, config, xid)) {
@@ -299,7 +331,10 @@ EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext sha
 
 EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context) {
     if (!mesa().eglMakeCurrent) return refuse(EGL_NOT_INITIALIZED);
-    bool configured = draw != EGL_NO_SURFACE && context != EGL_NO_CONTEXT && takeConfigured(draw);
+    const bool binding = draw != EGL_NO_SURFACE && context != EGL_NO_CONTEXT;
+    SurfaceSize waylandSize;
+    const bool onWayland = binding && device::gles::wayland::fitWindow(draw, waylandSize.width, waylandSize.height);
+    bool configured = onWayland || (binding && !device::gles::wayland::active() && takeConfigured(draw));
     EGLSurface mesaDraw = mesaSurface(draw, configured);
     EGLSurface mesaRead = read == draw ? mesaDraw : mesaSurface(read, false);
     // Mesa would take no surface for a context that can do without one, and the frames drawn
@@ -311,7 +346,8 @@ EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, 
         return EGL_FALSE;
     }
     t_currentDraw = context != EGL_NO_CONTEXT ? draw : EGL_NO_SURFACE;
-    followSurfaceSize(display, mesaDraw, context, configured);
+    if (onWayland) device::gles::wayland::bound(display, draw);
+    followSurfaceSize(display, mesaDraw, context, configured, onWayland ? &waylandSize : nullptr);
     return EGL_TRUE;
 }
 
@@ -326,6 +362,8 @@ EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
         checkDisplay();
         return EGL_TRUE;
     }
+    // A hidden window's frame would show nowhere, and its surface may not take a buffer.
+    if (!device::gles::wayland::mayPresent(surface)) return EGL_TRUE;
     EGLBoolean swapped = mesa().eglSwapBuffers(display, surface);
     checkDisplay();
     return swapped;
@@ -338,6 +376,11 @@ EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context) {
 
 EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
     forgetSurface(surface);
+    EGLBoolean destroyed = EGL_FALSE;
+    if (device::gles::wayland::destroyWindowSurface(display, surface, destroyed)) {
+        if (t_currentDraw == surface) t_currentDraw = EGL_NO_SURFACE;
+        return destroyed;
+    }
     std::unique_ptr<device::gles::OffscreenWindowSurface> offscreen;
     {
         std::lock_guard<std::mutex> guard(g_offscreenLock);

@@ -1,5 +1,6 @@
 // What the binding's parts share: Mesa's entry points, opened when the first call needs them, and
-// the device's X display, which the binding opens once and Mesa identifies its EGL display by.
+// on X11 the device's X display, which the binding opens once and Mesa identifies its EGL display
+// by (on Wayland the display is the bridge's connection: WaylandWindow.h).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,6 +17,7 @@ namespace device::gles {
 using GetDisplayProc = EGLDisplay (*)(void* nativeDisplay);
 using GetPlatformDisplayProc = EGLDisplay (*)(unsigned platform, void* nativeDisplay, const intptr_t* attributes);
 using CreateWindowSurfaceProc = EGLSurface (*)(EGLDisplay, EGLConfig, unsigned long window, const EGLint*);
+using SwapIntervalProc = EGLBoolean (*)(EGLDisplay, EGLint interval);
 using CreatePbufferSurfaceProc = EGLSurface (*)(EGLDisplay, EGLConfig, const EGLint* attributes);
 using QuerySurfaceProc = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint attribute, EGLint* value);
 using ViewportProc = void (*)(GLint x, GLint y, GLsizei width, GLsizei height);
@@ -34,6 +36,7 @@ struct Mesa {
     decltype(&::glTexSubImage2D) glTexSubImage2D = nullptr;
     decltype(&::glTexEnvx) glTexEnvx = nullptr;
     CreatePbufferSurfaceProc eglCreatePbufferSurface = nullptr;
+    SwapIntervalProc eglSwapInterval = nullptr;
     ReadPixelsProc glReadPixels = nullptr;
 #define DEVICE_GLES_SAME_SIGNATURE(X)                                                                           \
     X(eglInitialize) X(eglChooseConfig) X(eglCreateContext) X(eglMakeCurrent) X(eglWaitGL) X(eglSwapBuffers)        \
@@ -55,5 +58,8 @@ Display* deviceDisplay();
 
 // Ends the program when the device's display went away under Mesa.
 void checkDisplay();
+
+// Fails a call that never reached Mesa with `error`, which the next eglGetError reports.
+EGLBoolean eglRefuse(EGLint error);
 
 }  // namespace device::gles

@@ -36,6 +36,7 @@ const Mesa& mesa() {
         egl.bind("eglCreateWindowSurface", m.eglCreateWindowSurface);
         egl.bind("eglQuerySurface", m.eglQuerySurface);
         egl.bindOptional("eglCreatePbufferSurface", m.eglCreatePbufferSurface);
+        egl.bindOptional("eglSwapInterval", m.eglSwapInterval);
         gles.bind("glViewport", m.glViewport);
         gles.bindOptional("glTexSubImage2D", m.glTexSubImage2D);
         gles.bindOptional("glTexEnvx", m.glTexEnvx);

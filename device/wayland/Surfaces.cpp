@@ -1,8 +1,12 @@
 // This process's windows on the compositor. The switcher's full-screen window is a layer-shell
 // surface on the overlay layer (above every application, the whole output, keyboard focus while
-// shown); any other window is an xdg toplevel. A surface exists on the compositor only while shown:
-// show creates the wl_surface and its role, hide destroys them, so a hidden window is gone from the
-// screen and from every task list.
+// shown); any other window is an xdg toplevel. A window's wl_surface lives as long as the window,
+// because EGL on the Wayland platform wraps it once, when the program makes its window surface
+// (before it first shows the window), and keeps drawing into it after every hide and show. Its
+// role object is what comes and goes: show gives the surface a new layer surface or toplevel, hide
+// takes the buffer off (a null buffer committed: the compositor unmaps it) and then destroys the
+// role object, so a hidden window is gone from the screen and from every task list, and the next
+// show starts as the first did, with a commit without a buffer that asks for a configure.
 //
 // Frames are drawn in software into two wl_shm buffers. beginFrame hands out the one the
 // compositor is not reading, after copying the last presented frame into it, so a caller that
@@ -36,8 +40,15 @@ public:
           m_appId(std::move(appId)),
           m_id(++g_lastSurfaceId) {
         State& s = state();
-        std::lock_guard delivering(s.delivery);
-        s.sinks[m_id] = std::move(sink);
+        {
+            std::lock_guard delivering(s.delivery);
+            s.sinks[m_id] = std::move(sink);
+        }
+        std::lock_guard held(s.lock);
+        m_surface = wl_compositor_create_surface(s.compositor);
+        wl_surface_add_listener(m_surface, &kSurfaceListener, this);
+        s.surfaceIds[m_surface] = m_id;
+        flush(s);
     }
 
     ~ShellSurface() override {
@@ -45,16 +56,21 @@ public:
         // Delivery first (the lock order), so that no event is being handed to the sink when it goes.
         std::lock_guard delivering(s.delivery);
         hide();
+        {
+            std::lock_guard held(s.lock);
+            s.surfaceIds.erase(m_surface);
+            wl_surface_destroy(m_surface);
+            m_surface = nullptr;
+            flush(s);
+        }
         s.sinks.erase(m_id);
     }
 
     void show() override {
         State& s = state();
         std::lock_guard held(s.lock);
-        if (m_surface) return;
-        m_surface = wl_compositor_create_surface(s.compositor);
-        wl_surface_add_listener(m_surface, &kSurfaceListener, this);
-        s.surfaceIds[m_surface] = m_id;
+        if (m_shown) return;
+        m_shown = true;
         if (m_fullScreen) {
             makeLayerSurface(s);
         } else {
@@ -68,19 +84,21 @@ public:
     void hide() override {
         State& s = state();
         std::lock_guard held(s.lock);
-        if (!m_surface) return;
+        if (!m_shown) return;
+        m_shown = false;
         forgetInput(s);
         for (auto& [callback, number] : m_frameCallbacks) wl_callback_destroy(callback);
         m_frameCallbacks.clear();
+        // Without its buffer first: a role object may be given only to a surface that has none,
+        // and the compositor unmaps a surface whose buffer is taken off, whatever its role.
+        wl_surface_attach(m_surface, nullptr, 0, 0);
+        wl_surface_commit(m_surface);
         if (m_layerSurface) zwlr_layer_surface_v1_destroy(m_layerSurface);
         if (m_toplevel) xdg_toplevel_destroy(m_toplevel);
         if (m_xdgSurface) xdg_surface_destroy(m_xdgSurface);
-        s.surfaceIds.erase(m_surface);
-        wl_surface_destroy(m_surface);
         m_layerSurface = nullptr;
         m_toplevel = nullptr;
         m_xdgSurface = nullptr;
-        m_surface = nullptr;
         for (auto& buffer : m_buffers) buffer.reset();
         m_configured = false;
         m_drawing = m_lastPresented = -1;
@@ -90,13 +108,13 @@ public:
 
     bool shown() const override {
         std::lock_guard held(state().lock);
-        return m_surface != nullptr;
+        return m_shown;
     }
 
     bool waitConfigured(int timeoutMs) override {
         State& s = state();
         std::unique_lock held(s.lock);
-        return waitFor(s, held, timeoutMs, [&] { return !m_surface || m_configured; }) && m_surface != nullptr;
+        return waitFor(s, held, timeoutMs, [&] { return !m_shown || m_configured; }) && m_shown;
     }
 
     void setTitle(const std::wstring& title) override {
@@ -111,7 +129,7 @@ public:
 
     bool size(int& width, int& height) const override {
         std::lock_guard held(state().lock);
-        if (!m_surface || !m_configured) return false;
+        if (!m_shown || !m_configured) return false;
         width = m_configuredWidth;
         height = m_configuredHeight;
         return true;
@@ -120,10 +138,10 @@ public:
     uint8_t* beginFrame(int& stride, int timeoutMs) override {
         State& s = state();
         std::unique_lock held(s.lock);
-        if (!m_surface || !m_configured || !makeBuffers(s)) return nullptr;
+        if (!m_shown || !m_configured || !makeBuffers(s)) return nullptr;
         int next = m_lastPresented == 0 ? 1 : 0;
-        if (!waitFor(s, held, timeoutMs, [&] { return !m_surface || !m_buffers[next] || !m_buffers[next]->busy(); }) ||
-            !m_surface || !m_buffers[next]) {
+        if (!waitFor(s, held, timeoutMs, [&] { return !m_shown || !m_buffers[next] || !m_buffers[next]->busy(); }) ||
+            !m_shown || !m_buffers[next]) {
             return nullptr;
         }
         ShmBuffer& buffer = *m_buffers[next];
@@ -138,7 +156,7 @@ public:
     void present(int x, int y, int width, int height) override {
         State& s = state();
         std::lock_guard held(s.lock);
-        if (!m_surface || m_drawing < 0 || !m_buffers[m_drawing]) return;
+        if (!m_shown || m_drawing < 0 || !m_buffers[m_drawing]) return;
         ShmBuffer& buffer = *m_buffers[m_drawing];
         int left = std::clamp(x, 0, buffer.width()), top = std::clamp(y, 0, buffer.height());
         int right = std::clamp(x + width, left, buffer.width()), bottom = std::clamp(y + height, top, buffer.height());
@@ -161,10 +179,9 @@ public:
     bool waitFrame(int timeoutMs) override {
         State& s = state();
         std::unique_lock held(s.lock);
-        if (!m_surface || m_presented == 0) return false;
+        if (!m_shown || m_presented == 0) return false;
         uint64_t presented = m_presented;
-        return waitFor(s, held, timeoutMs, [&] { return !m_surface || m_framesDone >= presented; }) &&
-               m_surface != nullptr;
+        return waitFor(s, held, timeoutMs, [&] { return !m_shown || m_framesDone >= presented; }) && m_shown;
     }
 
     wl_surface* wlSurface() const override {
@@ -293,8 +310,9 @@ private:
     const std::string m_appId;
     const uint64_t m_id;
 
-    // Under the bridge's lock.
+    // Under the bridge's lock. The surface is made with the object and destroyed with it.
     wl_surface* m_surface = nullptr;
+    bool m_shown = false;
     zwlr_layer_surface_v1* m_layerSurface = nullptr;
     xdg_surface* m_xdgSurface = nullptr;
     xdg_toplevel* m_toplevel = nullptr;

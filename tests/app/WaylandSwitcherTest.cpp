@@ -1,13 +1,17 @@
 // The switcher on a Wayland phone shell: a phoc device of its own with foot, galculator and
 // mousepad, driven through the device's virtual pointer. The switcher is an overlay above the
-// applications; its tasks are the compositor's toplevels, its pictures screen copies.
+// applications; its tasks are the compositor's toplevels, its pictures screen copies. Every case
+// runs with GDI (frames through wl_shm) and with OpenGL ES (Mesa's EGL on the Wayland platform).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "SwitcherInstall.h"
 #include "support/DeviceSession.h"
@@ -16,7 +20,21 @@
 namespace taskreel::test {
 namespace {
 
-const char* const kSettings = "[Debug]\nLog = On\nRender = On\n[Config]\nRender = GDI\n";
+struct BackEndCase {
+    const char* render;
+    const char* createdLine;  // the log line that says the back end was set up
+};
+
+const BackEndCase kBackEnds[] = {
+    {"GDI", "Creating GDI\n"},
+    {"OpenGL", "eglCreateContext, OK\n"},
+};
+
+void PrintTo(const BackEndCase& backEnd, std::ostream* out) { *out << backEnd.render; }
+
+std::string settings(const BackEndCase& backEnd) {
+    return std::string("[Debug]\nLog = On\nRender = On\n[Config]\nRender = ") + backEnd.render + "\n";
+}
 
 int countOf(const std::string& text, const std::string& part) {
     int count = 0;
@@ -64,7 +82,7 @@ std::string settledScreen() {
     return same >= 2 ? last : std::string();
 }
 
-class WaylandSwitcherTest : public ::testing::Test {
+class WaylandSwitcherTest : public ::testing::TestWithParam<BackEndCase> {
 protected:
     WaylandSwitcherTest() : m_device(phoc()) {}
     void SetUp() override {
@@ -75,8 +93,11 @@ protected:
     // on something other than the application that was in front.
     std::unique_ptr<ChildProcess> startShown(const SwitcherInstall& install) {
         const std::string before = settledScreen();
+        // The OpenGL ES library beside the program, as an installation has it.
+        std::system(("cp '" GLES_LIBRARY "' '" + install.folder() + "/'").c_str());
         auto program = install.start({});
         EXPECT_TRUE(install.waitForLog("ChMainFrame::onIdle.activating end\n")) << install.newestLog();
+        EXPECT_NE(install.newestLog().find(GetParam().createdLine), std::string::npos) << install.newestLog();
         const std::string shown = settledScreen();
         EXPECT_FALSE(shown.empty()) << "the screen never settled";
         EXPECT_NE(before, shown) << "the switcher is not on the screen";
@@ -91,8 +112,8 @@ protected:
     WaylandInput m_input;
 };
 
-TEST_F(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
-    SwitcherInstall install(kSettings);
+TEST_P(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
+    SwitcherInstall install(settings(GetParam()));
     // The application in front (the last one started) is the centre task, the others its
     // neighbours: every toplevel became a task, each with the executable its application id names.
     const std::string front = activatedApplication();
@@ -108,20 +129,28 @@ TEST_F(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
     EXPECT_TRUE(program->running());
 }
 
-TEST_F(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
-    SwitcherInstall install(kSettings);
+TEST_P(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
+    SwitcherInstall install(settings(GetParam()));
     auto program = startShown(install);
     const int width = kWidth, height = kHeight;
     ASSERT_TRUE(m_input.send("drag " + std::to_string(width / 2) + " " + std::to_string(height / 2) + " " +
                              std::to_string(width * 5 / 6) + " " + std::to_string(height / 2) + " 8")
                     .ok);
-    EXPECT_TRUE(install.waitForLog(" close\n")) << install.newestLog();
+    ASSERT_TRUE(install.waitForLog(" close\n")) << install.newestLog();
     EXPECT_TRUE(waitUntil([&] { return m_input.toplevels().size() == 2; }, std::chrono::seconds(10)));
     EXPECT_TRUE(program->running());
+    // The list the switcher takes right after the removal leaves the closing application out: it
+    // does not come back to the wheel while it goes.
+    const std::string log = install.newestLog();
+    const std::string closeMark = "ChWindowManager::render.window ";
+    const size_t closed = log.find(closeMark);
+    ASSERT_NE(closed, std::string::npos) << log;
+    const std::string handle = log.substr(closed + closeMark.size(), 10);
+    EXPECT_EQ(log.find("WindowTask create: " + handle, closed), std::string::npos) << log.substr(closed);
 }
 
-TEST_F(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
-    SwitcherInstall install(kSettings);
+TEST_P(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
+    SwitcherInstall install(settings(GetParam()));
     auto program = startShown(install);
     const int width = kWidth, height = kHeight;
     // Hidden by a tap, the running switcher is called up again by a second start, which ends at
@@ -147,6 +176,25 @@ TEST_F(WaylandSwitcherTest, HoldingStillQuitsAndASecondStartHandsOver) {
     ASSERT_TRUE(m_input.send("up").ok);
     EXPECT_EQ(program->waitForExit(10000), 0);
 }
+
+// The compositor gone under the shown switcher ends it with the bridge's one line and status 1,
+// whichever back end draws (Mesa's EGL has a connection of its own to the compositor, and must not
+// keep the program waiting on it).
+TEST_P(WaylandSwitcherTest, ALostCompositorEndsTheSwitcher) {
+    SwitcherInstall install(settings(GetParam()));
+    auto program = startShown(install);
+    const int compositor = m_device.serverPid();
+    ASSERT_GT(compositor, 0);
+    ASSERT_EQ(::kill(compositor, SIGKILL), 0);
+    EXPECT_EQ(program->waitForExit(10000), 1);
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    ASSERT_NE(socket, nullptr);
+    const std::string output = readText(install.folder() + "/output.txt");
+    EXPECT_NE(output.find(std::string("Taskreel: the Wayland compositor ") + socket + " was lost\n"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, WaylandSwitcherTest, ::testing::ValuesIn(kBackEnds),
+                         [](const ::testing::TestParamInfo<BackEndCase>& test) { return std::string(test.param.render); });
 
 }  // namespace
 }  // namespace taskreel::test

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,62 @@ TEST_F(WaylandBridgeTest, FullScreenSurfaceIsWhatTheScreenShowsUntilHidden) {
         [&] { return wl::copyScreen(screen, kBoundMs) && pixelAt(screen, kWidth / 2, kHeight / 2) != kBackground; },
         kBound));
 }
+
+// A window keeps its wl_surface through hide and show (EGL wraps it once, before the window is
+// first shown), and each show puts it back on the screen and in the task list as the first did.
+struct KeptSurfaceCase {
+    const char* name;
+    bool fullScreen;
+};
+
+void PrintTo(const KeptSurfaceCase& test, std::ostream* out) { *out << test.name; }
+
+class WaylandBridgeKeptSurfaceTest : public WaylandBridgeTest, public ::testing::WithParamInterface<KeptSurfaceCase> {};
+
+TEST_P(WaylandBridgeKeptSurfaceTest, AHiddenAndShownWindowKeepsItsSurface) {
+    const bool fullScreen = GetParam().fullScreen;
+    const std::wstring title = fullScreen ? L"Kept overlay" : L"Kept window";
+    SinkLog log;
+    auto window = wl::Surface::create(fullScreen, 320, 240, title, "taskreel.bridge-test", log.sink());
+    ASSERT_NE(window, nullptr);
+    wl_surface* const made = window->wlSurface();
+    ASSERT_NE(made, nullptr) << "the surface exists before the window is first shown";
+
+    // Whether the window is on the screen (an overlay: its colour in the middle of the output) or
+    // listed (a toplevel: by its title).
+    auto visible = [&](uint32_t colour) {
+        if (!fullScreen) {
+            const std::vector<wl::Toplevel> listed = wl::toplevels();
+            return std::any_of(listed.begin(), listed.end(), [&](const wl::Toplevel& t) { return t.title == title; });
+        }
+        wl::ScreenPixels screen;
+        return wl::copyScreen(screen, kBoundMs) && pixelAt(screen, kWidth / 2, kHeight / 2) == colour;
+    };
+    for (uint32_t colour : {0x4070a0u, 0xa07040u}) {
+        SCOPED_TRACE(colour);
+        window->show();
+        ASSERT_TRUE(window->waitConfigured(kBoundMs));
+        int width = 0, height = 0, stride = 0;
+        ASSERT_TRUE(window->size(width, height));
+        uint8_t* pixels = window->beginFrame(stride, kBoundMs);
+        ASSERT_NE(pixels, nullptr);
+        fill(pixels, stride, 0, 0, width, height, colour);
+        window->present(0, 0, width, height);
+        // The compositor's frame callback comes only for a surface it shows.
+        EXPECT_TRUE(window->waitFrame(kBoundMs));
+        EXPECT_TRUE(waitUntil([&] { return visible(colour); }, kBound));
+        EXPECT_EQ(window->wlSurface(), made);
+
+        window->hide();
+        EXPECT_FALSE(window->shown());
+        EXPECT_EQ(window->wlSurface(), made);
+        EXPECT_TRUE(waitUntil([&] { return !visible(colour); }, kBound));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WaylandBridgeKeptSurfaceTest,
+                         ::testing::Values(KeptSurfaceCase{"Overlay", true}, KeptSurfaceCase{"Toplevel", false}),
+                         [](const ::testing::TestParamInfo<KeptSurfaceCase>& test) { return std::string(test.param.name); });
 
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -111,16 +111,17 @@ using SurfaceSink = std::function<void(const SurfaceEvent&)>;
 
 // A window of this process on the compositor. Full screen: a layer-shell surface on the overlay
 // layer of the output, anchored to all edges, that takes keyboard focus while shown (the switcher).
-// Otherwise an xdg toplevel of the given size. It has no buffer (and is not on screen) until
-// shown and configured.
+// Otherwise an xdg toplevel of the given size. Its wl_surface is made with it and lasts as long as
+// it; it has no role, no buffer (and is not on screen) until shown and configured.
 class Surface {
 public:
     static std::unique_ptr<Surface> create(bool fullScreen, int width, int height, const std::wstring& title,
                                            const std::string& appId, SurfaceSink sink);
     virtual ~Surface() = default;
 
-    // Maps the surface: it is created on the compositor (and configured, announced by a Configured
-    // event); hide unmaps it and lets its buffers go. Both return at once.
+    // Maps the surface: it gets its role on the compositor (and is configured, announced by a
+    // Configured event); hide unmaps it, takes the role away and lets its buffers go, keeping the
+    // wl_surface. Both return at once.
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool shown() const = 0;
@@ -143,7 +144,8 @@ public:
     // screen), at most timeoutMs; false when it did not come.
     virtual bool waitFrame(int timeoutMs) = 0;
 
-    // For EGL on the Wayland platform (wl_egl_window): the surface, null while hidden.
+    // For EGL on the Wayland platform (wl_egl_window): the surface, the same one shown or hidden.
+    // Only a shown surface may be given a buffer.
     virtual wl_surface* wlSurface() const = 0;
 };
 
@@ -155,3 +157,29 @@ void unregisterSurface(uint32_t window);
 std::shared_ptr<Surface> surfaceOf(uint32_t window);
 
 }  // namespace device::wayland
+
+// ---- What the GLES binding asks the bridge ----
+// The binding library (device/gles) is loaded at run time and links none of the device layer, yet
+// must draw into the surfaces of the bridge of the process that loaded it. Every executable that
+// links the bridge exports this C function dynamically (device/wayland/CMakeLists.txt); the binding
+// finds it with dlsym(RTLD_DEFAULT, kTaskreelWaylandEglHook). Without it the binding is on X11.
+extern "C" {
+
+struct TaskreelWaylandEglWindow {
+    wl_display* display;  // the bridge's connection; null when no compositor answers
+    wl_surface* surface;  // the window's; null when `window` names no window of this process
+    // The size to draw at: the compositor's configure while the window is shown and configured
+    // (`configured` nonzero), otherwise the output's, what a full-screen window will be given (0
+    // while the output is not known).
+    int width;
+    int height;
+    int configured;
+    int shown;  // nonzero while the window is shown: only then may its surface be given a buffer
+};
+
+// 0 when the host is not Wayland (`answer` untouched); otherwise 1 with `answer` filled. Window 0
+// asks for the display alone. Any thread.
+int taskreelWaylandEglWindow(uint32_t window, TaskreelWaylandEglWindow* answer);
+using TaskreelWaylandEglHook = int (*)(uint32_t window, TaskreelWaylandEglWindow* answer);
+}
+constexpr char kTaskreelWaylandEglHook[] = "taskreelWaylandEglWindow";
