@@ -8,9 +8,6 @@
 #                                   Without a desktop: a short tour on a headless phoc, saved as PNGs.
 #   scripts/run --wayland --tour    the headless tour even on a desktop
 #   scripts/run --wayland invoke    calls the switcher up on that device
-#
-# The switcher draws with GDI there (its settings for the tour say so): its OpenGL ES binding opens
-# only an X display so far.
 
 wayland_tool() {
   local tool=${TASKREEL_WAYLAND_INPUT:-$top/build/bin/taskreel_wayland_input}
@@ -97,7 +94,7 @@ wayland_tour() {
   rm -rf "$tour" && mkdir -p "$tour"
   settings_kept=$(mktemp)
   cp "$settings" "$settings_kept"
-  printf '[Config]\nRender = GDI\nShowProcInfo = On\n\n[StartUp]\nAutoStartUp = On\n\n' >"$settings"
+  printf '[Config]\nShowProcInfo = On\n\n[StartUp]\nAutoStartUp = On\n\n' >"$settings"
   trap wayland_stop_device EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
@@ -129,22 +126,16 @@ wayland_desktop() {
   while "$(wayland_tool)" send "$TASKREEL_INPUT" toplevels >/dev/null 2>&1; do sleep 1; done
 }
 
-# The settings as prepare() leaves them, drawing with GDI unless they name a back end.
-wayland_prepare() {
-  prepare
-  grep -q '^Render *=' "$settings" || sed -i '0,/^\[Config\]$/s//[Config]\nRender = GDI/' "$settings"
-}
-
 wayland_run() {  # wayland_run COMMAND
   case $1 in
     invoke)
       wayland_load_device
       "$home/Taskreel" || true
       ;;
-    --tour) [ $build_first = 0 ] || wayland_build; wayland_prepare; wayland_tour ;;
+    --tour) [ $build_first = 0 ] || wayland_build; prepare; wayland_tour ;;
     "")
       [ $build_first = 0 ] || wayland_build
-      wayland_prepare
+      prepare
       if [ -n "${host_wayland:-}" ] || { [ -n "$host_display" ] && xdpyinfo >/dev/null 2>&1; }; then
         wayland_desktop
       else

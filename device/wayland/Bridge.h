@@ -103,7 +103,7 @@ struct State {
     uint64_t activationClock = 0;
     uint32_t activeToplevel = 0;
 
-    // This process's shown surfaces: the wl_surface of each and the id of its Surface.
+    // This process's surfaces, shown or not: the wl_surface of each and the id of its Surface.
     std::map<wl_surface*, uint64_t> surfaceIds;
 
     // Queued under lock, delivered after it (see above).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/host.h"
 #include "device/kernel.h"
 #include "device/x11.h"
 
@@ -63,6 +64,12 @@ void sayDisplayUnavailable(const std::string& name) {
 }
 
 std::shared_ptr<Connection> open(const std::string& name) {
+    // On a Wayland host the device has no X display, even where DISPLAY names Xwayland's: the
+    // areas that asked take their no-display path (a window's icon, say, is then unknown).
+    if (device::hostIsWayland()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
     static std::once_flag threads;
     std::call_once(threads, [] { XInitThreads(); });
     Display* display = XOpenDisplay(name.c_str());
