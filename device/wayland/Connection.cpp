@@ -17,10 +17,7 @@
 
 #include "Bridge.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
-// The layer shell names an argument "namespace", a keyword of C++.
-#define namespace layerNamespace
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#undef namespace
+#include "LayerShellProtocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

@@ -18,10 +18,7 @@
 #include "Bridge.h"
 #include "ShmBuffer.h"
 #include "device/host.h"
-// The layer shell names an argument "namespace", a keyword of C++.
-#define namespace layerNamespace
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#undef namespace
+#include "LayerShellProtocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace device::wayland {
