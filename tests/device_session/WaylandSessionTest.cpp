@@ -205,13 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCommand>& param) { return std::string(param.param.name); });
 
 // The button starts the switcher with the device's environment and mark: here a stand-in that
-// writes what it sees and stays, as a switcher does.
+// writes what it sees and stays until it is stopped, as a switcher does.
 TEST_F(WaylandSessionTest, TheButtonStartsTheSwitcherOnTheDeviceAndStopEndsIt) {
     const std::string folder = std::filesystem::temp_directory_path() / ("taskreel-button-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string switcher = folder + "/switcher", seen = folder + "/seen";
     std::ofstream(switcher) << "#!/bin/sh\necho $$ >'" << seen << ".pid'\nenv >'" << seen << ".tmp'\nmv '" << seen
-                            << ".tmp' '" << seen << "'\nexec sleep 600\n";
+                            << ".tmp' '" << seen << "'\nexec tail -f /dev/null\n";
     ::chmod(switcher.c_str(), 0755);
     start(waylandOptions(false, "--switcher '" + switcher + "'"));
     const std::string name = m_device->display();
