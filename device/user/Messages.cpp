@@ -118,6 +118,17 @@ void waitForWork(MessageQueue& queue, const Clock::time_point* deadline) {
 }
 
 // Messages to another process's window. See the header of device/user.h for what X allows.
+// WM_GETTEXT's answer: as much of `text` as the caller's buffer of `capacity` characters holds,
+// ended by a zero; the characters copied.
+LRESULT copyText(const std::wstring& text, WPARAM capacity, LPARAM buffer) {
+    auto* characters = reinterpret_cast<wchar_t*>(buffer);
+    if (!characters || capacity == 0) return 0;
+    size_t n = std::min<size_t>(text.size(), capacity - 1);
+    text.copy(characters, n);
+    characters[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
 // Wayland: a toplevel answers for its title from what the compositor said (the compositor, not
 // the program, pings its clients); a window of another of the device's programs gets the message
 // posted.
@@ -130,14 +141,7 @@ LRESULT sendToWaylandWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     ok = true;
     const std::wstring title = wayland_host::toplevelTitle(window);
     switch (message) {
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        if (!buffer || wParam == 0) return 0;
-        size_t n = std::min<size_t>(title.size(), wParam - 1);
-        title.copy(buffer, n);
-        buffer[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return copyText(title, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(title.size());
     case WM_CLOSE: device::wayland::close(static_cast<uint32_t>(xidOf(window))); return 0;
     default: return 0;
@@ -169,15 +173,7 @@ LRESULT sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, i
     }
     ok = true;
     switch (message) {
-    case WM_GETTEXT: {
-        std::wstring title = listed ? listed->title : x11::windowTitle(display, xid);
-        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        if (!buffer || wParam == 0) return 0;
-        size_t n = std::min<size_t>(title.size(), wParam - 1);
-        title.copy(buffer, n);
-        buffer[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return copyText(listed ? listed->title : x11::windowTitle(display, xid), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>((listed ? listed->title : x11::windowTitle(display, xid)).size());
     case WM_CLOSE: x11::requestClose(display, xid); return 0;
     default: PostMessageW(window, message, wParam, lParam); return 0;
@@ -287,12 +283,11 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (device::hostIsWayland()) {
-        bool ok = false;
         if (wayland_host::isToplevel(window)) {
             if (message == WM_CLOSE) device::wayland::close(static_cast<uint32_t>(xidOf(window)));
             return TRUE;
         }
-        ok = wayland_host::postToProcess(window, message, wParam, lParam);
+        const bool ok = wayland_host::postToProcess(window, message, wParam, lParam);
         if (!ok) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return ok ? TRUE : FALSE;
     }
@@ -345,14 +340,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT: ValidateRect(window, nullptr); return 0;
     case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        if (!buffer || wParam == 0) return 0;
         std::wstring text;
         if (WindowPtr record = findWindow(window)) updateWindow(record, [&](WindowRecord& w) { text = w.text; });
-        size_t n = std::min<size_t>(text.size(), wParam - 1);
-        text.copy(buffer, n);
-        buffer[n] = 0;
-        return static_cast<LRESULT>(n);
+        return copyText(text, wParam, lParam);
     }
     case WM_GETTEXTLENGTH: {
         size_t length = 0;
