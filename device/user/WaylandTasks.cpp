@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 #include "WaylandHost.h"
 #include "device/host.h"
@@ -45,6 +47,15 @@ bool onThisCompositor(const std::string& pid) {
     while (std::getline(environment, entry, '\0'))
         if (entry == wanted) return true;
     return false;
+}
+
+// Whether the process runs, on this compositor, an executable of one of `names`.
+bool runsOneOf(DWORD pid, const std::vector<std::string>& names) {
+    if (pid == 0) return false;
+    const std::string executable = processExecutable(pid);
+    if (executable.empty()) return false;
+    const std::string name = lower(executable.substr(executable.find_last_of('/') + 1));
+    return std::find(names.begin(), names.end(), name) != names.end() && onThisCompositor(std::to_string(pid));
 }
 
 }  // namespace
@@ -84,20 +95,28 @@ DWORD toplevelProcess(HWND window) {
     std::optional<wayland::Toplevel> toplevel = wayland::toplevel(handleOf(window));
     if (!toplevel || toplevel->appId.empty()) return 0;
     const std::vector<std::string> names = executableNames(toplevel->appId);
-    DIR* processes = ::opendir("/proc");
-    if (processes == nullptr) return 0;
-    DWORD found = 0;
-    while (dirent* entry = ::readdir(processes)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-        const unsigned long pid = std::strtoul(entry->d_name, nullptr, 10);
-        const std::string executable = processExecutable(pid);
-        if (executable.empty()) continue;
-        const std::string name = lower(executable.substr(executable.find_last_of('/') + 1));
-        if (std::find(names.begin(), names.end(), name) == names.end() || !onThisCompositor(entry->d_name)) continue;
-        found = static_cast<DWORD>(pid);
-        break;
+    // The task list asks at every refresh, for every task: /proc is searched again only when the
+    // process last found for the id has gone or runs something else now.
+    static std::mutex lock;
+    static std::map<std::string, DWORD> lastFound;
+    {
+        std::lock_guard guard(lock);
+        auto known = lastFound.find(toplevel->appId);
+        if (known != lastFound.end() && runsOneOf(known->second, names)) return known->second;
     }
-    ::closedir(processes);
+    DWORD found = 0;
+    if (DIR* processes = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(processes)) {
+            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+            const auto pid = static_cast<DWORD>(std::strtoul(entry->d_name, nullptr, 10));
+            if (!runsOneOf(pid, names)) continue;
+            found = pid;
+            break;
+        }
+        ::closedir(processes);
+    }
+    std::lock_guard guard(lock);
+    lastFound[toplevel->appId] = found;
     return found;
 }
 

@@ -129,6 +129,25 @@ TEST_P(WaylandSwitcherTest, TheWheelShowsTheApplicationsAndATapSwitches) {
     EXPECT_TRUE(program->running());
 }
 
+// A toplevel has no process on Wayland; its application id names the executable, so excluding an
+// executable leaves its application off the wheel: foot's of the three.
+TEST_P(WaylandSwitcherTest, AnExcludedExecutableKeepsItsApplicationOffTheWheel) {
+    // Debug/Enum logs each window's verdict.
+    std::string text = settings(GetParam());
+    text.insert(text.find("[Config]"), "Enum = On\n");
+    SwitcherInstall install(text + "[Exclude executables]\nfoot.exe = Exclude\n");
+    auto program = startShown(install);
+    const std::string log = install.newestLog();
+    EXPECT_NE(log.find("excluding exe - foot.exe"), std::string::npos) << log;
+    int tasks = 0;
+    for (uint32_t handle = 1; handle <= 3; ++handle) {
+        char line[64];
+        std::snprintf(line, sizeof line, "WindowTask create: 0x%08X, create success", 0x40000000u + handle);
+        tasks += log.find(line) != std::string::npos;
+    }
+    EXPECT_EQ(tasks, 2) << log;
+}
+
 TEST_P(WaylandSwitcherTest, AFlingSidewaysClosesTheApplication) {
     SwitcherInstall install(settings(GetParam()));
     auto program = startShown(install);
